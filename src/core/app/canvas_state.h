@@ -9,6 +9,8 @@
 
 namespace nibora {
 
+class DocumentRecorder;
+
 struct CanvasState {
     LayerList layers;
     int32_t width = 0;     // canvas size, 1..9999
@@ -20,6 +22,7 @@ struct CanvasState {
     RgbImage canvasImage;             // the composed document, width x height
     TileImage workImage;              // tool work image (moved selection, previews)
     bool workImageMoving = false;     // a selection is being moved: blend workImage
+    DocumentRecorder* recorder = nullptr;  // leaves undo records of layer operations; null: none
 };
 
 }  // namespace nibora
