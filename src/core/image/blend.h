@@ -1,20 +1,27 @@
 #pragma once
 // The three ways a layer's coverage is blended into an RgbImage, as row kernels.
-// src: n coverage bytes; dst: n pixels. opacity 0..128; colour 0x00RRGGBB.
+// src: n coverage bytes; dst: n pixels. opacity 0..128 (larger values count as 128);
+// colour 0x00RRGGBB. Pixels whose t = (coverage * opacity) >> 7 is 0 are left alone.
 #include <cstdint>
 
 namespace nibora {
 
-// Display blend: t = (a * op) >> 7; every byte d += floor((c - d) * t / 256).
+// Display blend: t = (a * op) >> 7; every byte (all four) d += floor((c - d) * t / 256).
 void BlendDisplayRow(uint32_t* dst, const uint8_t* src, int n, uint32_t colour, int opacity);
 // Export blend: blue, green, red d += trunc((c - d) * t / 255); fourth byte untouched.
 void BlendExportRow(uint32_t* dst, const uint8_t* src, int n, uint32_t colour, int opacity);
-// Alpha blend in single precision (see the implementation for the exact sums).
+// Alpha blend in single precision onto a target whose fourth byte is its alpha.
 void BlendAlphaRow(uint32_t* dst, const uint8_t* src, int n, uint32_t colour, int opacity);
 
-// Single-pixel reference forms (the formulas the row kernels must match bit for bit).
+// Single-pixel forms, t = 0..255.
 uint32_t BlendDisplayPixel(uint32_t d, uint32_t colour, int t);
 uint32_t BlendExportPixel(uint32_t d, uint32_t colour, int t);
 uint32_t BlendAlphaPixel(uint32_t d, uint32_t colour, int t);
+
+namespace detail {
+// The plain-C++ display kernel used where no vector unit is available; it must give the
+// same bytes as BlendDisplayRow, which the tests check.
+void BlendDisplayRowPortable(uint32_t* dst, const uint8_t* src, int n, uint32_t colour, int opacity);
+}  // namespace detail
 
 }  // namespace nibora

@@ -2,18 +2,25 @@
 // 32-bit image: each pixel a little-endian word 0xXXRRGGBB (bytes blue, green, red, fourth).
 // Rows are stored top-down without padding, the layout Qt's QImage::Format_RGB32 /
 // Format_ARGB32 uses, so the UI shows it without a copy.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace nibora {
 
+class BitImage;
 class GreyImage;
+
+// Word of an inverting store: SetPixel, Line and FrameClipped XOR the pixel with 0xFFFFFF.
+inline constexpr int64_t kInvertPixel = -1;
 
 class RgbImage {
 public:
     RgbImage() = default;
 
-    bool Create(int w, int h);  // all bytes 0; false on failure (the image stays empty)
+    // Frees, then makes a w x h image with all bytes 0; false on a non-positive or
+    // unreasonable size or when memory runs out (the image stays empty).
+    bool Create(int w, int h);
     void Free();
     bool Empty() const { return width_ <= 0 || height_ <= 0; }
     int Width() const { return width_; }
@@ -26,22 +33,40 @@ public:
     int StrideBytes() const { return width_ * 4; }
 
     void Fill(uint32_t value);
-    void FillRect(int x, int y, int w, int h, uint32_t value);  // rect must lie inside
+    // The rect operations below clip to the image (CopyRect to both images).
+    void FillRect(int x, int y, int w, int h, uint32_t value);
     uint32_t* PixelAddress(int x, int y);                        // null outside
+    const uint32_t* PixelAddress(int x, int y) const;
     uint32_t GetPixel(int x, int y) const;                       // 0 outside
     void SetPixel(int x, int y, int64_t value);  // outside ignored; -1 inverts (XOR 0xFFFFFF)
-    void SetGrey(int x, int y, int v);           // blue, green, red = 255 - v
+    void SetGrey(int x, int y, int v);  // blue, green, red = 255 - v; fourth byte kept
     void CopyRect(int x, int y, const RgbImage& src, int sx, int sy, int w, int h);
-    void StretchFrom(const RgbImage& src);  // area-averaging resample of all of src
+    // Resamples all of src onto all of this image (all four bytes): area averaging along an
+    // axis that shrinks, bilinear along one that grows. False when either is empty or
+    // memory runs out (this image is then unchanged).
+    bool StretchFrom(const RgbImage& src);
+    // Through SetPixel (clipped; kInvertPixel inverts): along the longer axis from the first
+    // point with an 18-bit fixed-point slope, the last point stored at the end.
     void Line(int x1, int y1, int x2, int y2, int64_t value);
-    void Frame(int x, int y, int w, int h, uint32_t value);
-    void FrameClipped(int x, int y, int w, int h, int64_t value);
+    void Frame(int x, int y, int w, int h, uint32_t value);         // outline, stored
+    void FrameClipped(int x, int y, int w, int h, int64_t value);   // outline via SetPixel
+    // 4 x 4 squares anchored at the image origin; the one at (0, 0) is c1.
     void Checker(int x, int y, int w, int h, uint32_t c1, uint32_t c2);
-    void PaintMask(int x, int y, const uint8_t* mask, int w, int h, uint32_t value);
+    // Stores value where a bit of the w x h 1-bit mask is set (most significant bit
+    // leftmost). Rows are strideBytes apart, (w + 7) / 8 when 0.
+    void PaintMask(int x, int y, const uint8_t* mask, int w, int h, uint32_t value,
+                   int strideBytes = 0);
+    void PaintMask(int x, int y, const BitImage& mask, uint32_t value);
+    // The rect tiled with bytes from the rect's top-left, as grey 255 - v; with empty bytes
+    // the whole image becomes 0x808080.
     void PreviewTexture(const GreyImage& bytes, int x, int y, int w, int h);
+    // A square GreyImage scaled (nearest) over the smaller side as grey 255 - v; the rest
+    // 0x808080.
     void PreviewBytesScaled(const GreyImage& bytes);
     void ReplaceColour(int x, int y, int w, int h, uint32_t from, uint32_t to);
-    void ToGreyImage(GreyImage& bytes, bool useAlpha) const;
+    // bytes becomes this image's size with the fourth byte of every pixel (useAlpha) or
+    // 255 - blue; false when memory runs out.
+    bool ToGreyImage(GreyImage& bytes, bool useAlpha) const;
 
 private:
     std::vector<uint32_t> pixels_;

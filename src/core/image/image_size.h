@@ -1,0 +1,21 @@
+#pragma once
+// Size check shared by the plain image types: a request is refused before allocating when
+// a side is not positive or the buffer would pass kMaxImageBytes (no allocation of absurd
+// sizes from a corrupt file header, and no overflow in the byte count).
+#include <cstddef>
+#include <cstdint>
+
+namespace nibora {
+
+inline constexpr uint64_t kMaxImageBytes = uint64_t{1} << 32;  // 4 GiB per image
+
+// Byte count of w x h pixels of bytesPerPixel bytes (or of rows of rowBytes when given),
+// or 0 when the size is refused.
+inline size_t ImageBytes(int w, int h, uint64_t rowBytes) {
+    if (w <= 0 || h <= 0 || rowBytes == 0) return 0;
+    uint64_t bytes = rowBytes * static_cast<uint64_t>(h);
+    if (rowBytes > kMaxImageBytes || bytes > kMaxImageBytes) return 0;
+    return static_cast<size_t>(bytes);
+}
+
+}  // namespace nibora
