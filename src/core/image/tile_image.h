@@ -190,6 +190,13 @@ private:
     // Calls fn(tile, x0, y0) for every present tile touched by rect, row by row.
     template <typename Fn>
     void ForEachTile(const Rect& rect, Fn&& fn) const;
+    // Sets every pixel of every present tile to fn(value, old pixel), the tile placed
+    // relative to rect's top-left and clipped to rgb.
+    template <typename Fn>
+    void PaintRelative(RgbImage& rgb, const Rect& rect, Fn&& fn) const;
+    using BlendRowFn = void (*)(uint32_t*, const uint8_t*, int, uint32_t, int);
+    void BlendTiles(RgbImage& rgb, const Rect& rect, uint32_t colour, int opacity,
+                    BlendRowFn kernel) const;
     void ResetTable(uint8_t** table, int nx, int ny);
 
     int32_t tilesX_ = 0;
