@@ -1,0 +1,34 @@
+#pragma once
+// One brush dab: the tip image scaled to the dab size, rotated by the brush's dabAngle,
+// supersampled (16 x 16 samples per pixel below 10 px, 8 x 8 below 60 px, 4 x 4 above)
+// and written through the context's pixel sink.
+#include <cstdint>
+
+#include "draw/dab_cache.h"
+
+namespace nibora {
+
+struct DrawContext;
+class GreyImage;
+
+// The dab's sampling set-up, all in integers once computed.
+struct DabGeometry {
+    int s = 0;                  // log2 of the samples per pixel axis
+    int colFirst = 0, rowFirst = 0;
+    int width = 0, height = 0;  // pixel box
+    int h = 0;                  // tip side
+    int32_t u = 0, sn = 0;      // texel steps per sample (20.12)
+    int32_t col0 = 0, row0 = 0; // tip coordinates of the first sample (20.12)
+};
+
+// False when the dab draws nothing (zero size, or a centre too far out to matter).
+bool ComputeDabGeometry(double cx, double cy, double d, int angle, int tipSide, DabGeometry& g);
+
+// The coverage map of a dab (cells as in DabShape), computed directly.
+void ComputeDabShape(const GreyImage& tip, const DabGeometry& g, DabShape& out);
+
+// Cx, cy in canvas pixels, d the diameter in pixels, opacity 0..255. Uses dc.brushShape,
+// dc.brush (antialias, overwriteClear, dabAngle) and dc.pixelSink.
+void Dab(DrawContext& dc, double cx, double cy, double d, int opacity);
+
+}  // namespace nibora

@@ -1,0 +1,54 @@
+#include "draw/dab_cache.h"
+
+#include <cstring>
+
+#include "image/grey_image.h"
+
+namespace nibora {
+
+uint64_t DabCache::TipPrint(const GreyImage& tip) {
+    if (&tip == tip_ && tip.Data() == tipData_ && tip.Width() == tipW_ && tip.Height() == tipH_)
+        return tipPrint_;
+    const size_t n = static_cast<size_t>(tip.Width()) * tip.Height();
+    const uint8_t* d = tip.Data();
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ (uint64_t(tip.Width()) << 32) ^ uint64_t(tip.Height());
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, d + i, 8);
+        h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+    }
+    for (; i < n; ++i) h = (h ^ d[i]) * 0x94D049BB133111EBull;
+    tip_ = &tip;
+    tipData_ = d;
+    tipW_ = tip.Width();
+    tipH_ = tip.Height();
+    tipPrint_ = h;
+    return h;
+}
+
+const DabShape* DabCache::Find(const DabKey& key) {
+    if (!enabled_) return nullptr;
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (it->key == key) {
+            if (it != entries_.begin()) entries_.splice(entries_.begin(), entries_, it);
+            return &entries_.front().shape;
+        }
+    }
+    return nullptr;
+}
+
+const DabShape* DabCache::Insert(const DabKey& key, DabShape&& shape) {
+    const size_t size = shape.cells.size() * sizeof(uint16_t);
+    if (!enabled_ || size > kMaxBytes / 2) return nullptr;
+    while (!entries_.empty() && (bytes_ + size > kMaxBytes || entries_.size() >= kMaxEntries)) {
+        bytes_ -= entries_.back().shape.cells.size() * sizeof(uint16_t);
+        entries_.pop_back();
+    }
+    entries_.push_front(Entry{key, std::move(shape)});
+    bytes_ += size;
+    return &entries_.front().shape;
+}
+
+}  // namespace nibora

@@ -1,0 +1,64 @@
+#pragma once
+// Coverage maps of recent dabs. A dab's per-pixel means depend only on the tip, the
+// sampling scale, the rotation steps and the sub-pixel phase of its centre, so a stroke of
+// constant size and angle repeats a handful of maps; keeping them saves recomputing the
+// same sums. Entries are matched on every input of the computation, so a hit gives
+// exactly the map a fresh computation would.
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <vector>
+
+namespace nibora {
+
+class GreyImage;
+
+// Per pixel of the dab box: the mean L (0..255) in the low byte, bit 8 set when at least
+// one sample fell inside the tip.
+struct DabShape {
+    int width = 0;
+    int height = 0;
+    std::vector<uint16_t> cells;  // row-major, width * height
+};
+
+struct DabKey {
+    uint64_t tipPrint = 0;
+    int32_t h = 0, s = 0, u = 0, sn = 0, col0 = 0, row0 = 0, width = 0, height = 0;
+    bool operator==(const DabKey&) const = default;
+};
+
+class DabCache {
+public:
+    static constexpr size_t kMaxBytes = size_t{16} << 20;
+    static constexpr size_t kMaxEntries = 64;
+
+    void SetEnabled(bool on) {
+        enabled_ = on;
+        if (!on) Clear();
+    }
+    bool Enabled() const { return enabled_; }
+    void Clear() { entries_.clear(); bytes_ = 0; }
+    // The tip may have been replaced: its fingerprint is taken again at the next dab.
+    void ForgetTip() { tip_ = nullptr; }
+
+    // Fingerprint of the tip's size and bytes (remembered while the tip stays the same).
+    uint64_t TipPrint(const GreyImage& tip);
+    const DabShape* Find(const DabKey& key);
+    // Stores shape under key (moved in); returns the stored shape.
+    const DabShape* Insert(const DabKey& key, DabShape&& shape);
+
+private:
+    struct Entry {
+        DabKey key;
+        DabShape shape;
+    };
+    std::list<Entry> entries_;  // most recently used first
+    size_t bytes_ = 0;
+    bool enabled_ = true;
+    const GreyImage* tip_ = nullptr;
+    const uint8_t* tipData_ = nullptr;
+    int tipW_ = 0, tipH_ = 0;
+    uint64_t tipPrint_ = 0;
+};
+
+}  // namespace nibora

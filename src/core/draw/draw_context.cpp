@@ -1,0 +1,200 @@
+#include "draw/draw_context.h"
+
+#include <cstring>
+
+#include "image/grey_image.h"
+#include "image/tile_image.h"
+
+namespace nibora {
+namespace {
+
+int WrapIndex(int a, int n) {
+    int r = a % n;
+    return r < 0 ? r + n : r;
+}
+
+}  // namespace
+
+int Blur3x3(const TileImage& image, int x, int y) {
+    int sum = 0;
+    const TilePos p = image.TileOf(x, y);
+    const uint8_t* tile = p.inside ? image.Tile(p.tx, p.ty) : nullptr;
+    const int u = p.offset & 63, v = p.offset >> 6;
+    if (tile && u >= 1 && u <= 62 && v >= 1 && v <= 62) {
+        const uint8_t* c = tile + p.offset;
+        for (int dy = -64; dy <= 64; dy += 64) sum += c[dy - 1] + c[dy] + c[dy + 1];
+    } else {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) sum += image.GetPixel(x + dx, y + dy);
+    }
+    return (16 * sum / 9 + 8) >> 4;
+}
+
+int DrawContext::ComputeValue(const TileImage& image, int x, int y, int v, int cur) const {
+    if (selectionImage && selectionImage->GetPixel(x, y) == 0) return -1;
+    int limit = 65535;
+    if (limitImage) {
+        limit = limitImage->GetPixel(x, y);
+        if (limit == 0) return -1;
+    }
+    if (texture && !texture->Empty()) {
+        const int t = texture->Row(WrapIndex(y, texture->Height()))[WrapIndex(x, texture->Width())];
+        v = (t * v + 127) / 255;
+    }
+    int n;
+    if (drawType == DrawType::Blur) {
+        n = v == 0 ? cur : Blur3x3(image, x, y);
+    } else {
+        n = ApplyDrawType(drawType, cur, v);
+        if (n < 0) n = cur;
+    }
+    if (n > limit) n = limit;
+    return n == cur ? -1 : n;
+}
+
+void WriteWithCapture(DrawContext& dc, int x, int y, int v) {
+    if (dc.target) dc.target->SetPixelCapture(dc, x, y, v);
+}
+
+void StorePlain(DrawContext& dc, int x, int y, int v) {
+    if (dc.target) dc.target->SetPixelTracked(dc, x, y, v);
+}
+
+void OverlayPlain(DrawContext& dc, int x, int y, int v) {
+    if (dc.target && v != 0) dc.target->CombinePixelTracked(dc, x, y, v);
+}
+
+void ClearIfPresent(DrawContext& dc, int x, int y, int /*v*/) {
+    if (dc.target) dc.target->ErasePixel(x, y);
+}
+
+void SelectionWrite(DrawContext& dc, int x, int y, int v) {
+    TileImage* sel = dc.target;
+    if (!sel) return;
+    const int cur = sel->GetPixel(x, y);
+    int want;
+    switch (dc.drawType) {
+        case DrawType::Overlay: want = v; break;  // add
+        case DrawType::Compare: want = 0; break;  // remove
+        default: want = 255 - cur; break;         // invert
+    }
+    if (want == cur) return;
+    if (!sel->TileOf(x, y).inside) {
+        if (x < 0 || y < 0 || x >= dc.canvasWidth || y >= dc.canvasHeight) return;
+        if (!sel->GrowToCanvas(dc.canvasWidth, dc.canvasHeight)) return;
+    }
+    uint8_t* p = sel->PixelAddressAlloc(x, y);
+    if (!p) return;
+    *p = static_cast<uint8_t>(want);
+    dc.AddDirty(x, y);
+}
+
+void WritePixel(DrawContext& dc, int x, int y, int v) {
+    switch (dc.pixelSink) {
+        case PixelSink::WriteWithCapture: WriteWithCapture(dc, x, y, v); break;
+        case PixelSink::StorePlain: StorePlain(dc, x, y, v); break;
+        case PixelSink::OverlayPlain: OverlayPlain(dc, x, y, v); break;
+        case PixelSink::ClearIfPresent: ClearIfPresent(dc, x, y, v); break;
+        case PixelSink::SelectionWrite: SelectionWrite(dc, x, y, v); break;
+    }
+}
+
+namespace {
+
+// The ungated capturing write over the part [i0, i1) of a span that lies in one tile that
+// exists. Returns false when the capture could not be kept consistent and the caller must
+// fall back to the per-pixel write.
+template <DrawType kType>
+void SpanInTile(DrawContext& dc, uint8_t* tile, uint8_t** captureSlot, int rowOffset, int x0,
+                int y, const int16_t* values, int i0, int i1) {
+    int first = -1, last = -1;
+    for (int i = i0; i < i1; ++i) {
+        const int v = values[i];
+        if (v < 0) continue;
+        uint8_t* p = tile + rowOffset + ((x0 + i) & 63);
+        const int n = ApplyDrawType(kType, *p, v);
+        if (n < 0) continue;
+        if (captureSlot && !*captureSlot) {
+            if (uint8_t* copy = TileImage::NewTile()) {
+                std::memcpy(copy, tile, kTileBytes);
+                *captureSlot = copy;
+            } else {
+                dc.errorFlags |= kErrorCaptureTile;
+                captureSlot = nullptr;
+            }
+        }
+        *p = static_cast<uint8_t>(n);
+        if (first < 0) first = i;
+        last = i;
+    }
+    if (first >= 0) {
+        dc.AddDirty(x0 + first, y);
+        dc.AddDirty(x0 + last, y);
+    }
+}
+
+template <DrawType kType>
+void SpanUngated(DrawContext& dc, int x, int y, const int16_t* values, int count) {
+    TileImage& img = *dc.target;
+    int i = 0;
+    while (i < count) {
+        if (values[i] < 0) {
+            ++i;
+            continue;
+        }
+        const TilePos p = img.TileOf(x + i, y);
+        // Pixels up to the end of this tile column.
+        const int runEnd = std::min(count, i + (64 - (p.offset & 63)));
+        uint8_t* tile = p.inside ? img.Tile(p.tx, p.ty) : nullptr;
+        TileImage* cap = dc.captureImage == &img ? nullptr : dc.captureImage;
+        const bool captureOk = !cap || !cap->HasTable() ||
+                               (cap->TilesX() == img.TilesX() && cap->TilesY() == img.TilesY());
+        if (!tile || !captureOk) {
+            // Growing the table, allocating the tile and the unusual capture cases are
+            // the per-pixel write's business; once it made the tile, the rest runs here.
+            img.SetPixelCapture(dc, x + i, y, values[i]);
+            ++i;
+            continue;
+        }
+        uint8_t** slot = cap && cap->HasTable() ? &cap->TileSlot(p.tx, p.ty) : nullptr;
+        SpanInTile<kType>(dc, tile, slot, p.offset & ~63, x, y, values, i, runEnd);
+        i = runEnd;
+    }
+}
+
+}  // namespace
+
+void WriteSpan(DrawContext& dc, int x, int y, const int16_t* values, int count) {
+    if (dc.pixelSink == PixelSink::WriteWithCapture && dc.target && dc.Ungated()) {
+        switch (dc.drawType) {
+            case DrawType::Overlay: SpanUngated<DrawType::Overlay>(dc, x, y, values, count); return;
+            case DrawType::Compare: SpanUngated<DrawType::Compare>(dc, x, y, values, count); return;
+            case DrawType::Overwrite: SpanUngated<DrawType::Overwrite>(dc, x, y, values, count); return;
+            case DrawType::Erase: SpanUngated<DrawType::Erase>(dc, x, y, values, count); return;
+            default: break;
+        }
+    }
+    for (int i = 0; i < count; ++i)
+        if (values[i] >= 0) WritePixel(dc, x + i, y, values[i]);
+}
+
+void PlotPoint(DrawContext& dc, int x, int y, int v, PlotKind kind) {
+    switch (kind) {
+        case PlotKind::Plot1: WriteWithCapture(dc, x, y, v); break;
+        case PlotKind::Plot2:
+            WriteWithCapture(dc, x, y, v);
+            WriteWithCapture(dc, x + 1, y, v);
+            WriteWithCapture(dc, x, y + 1, v);
+            WriteWithCapture(dc, x + 1, y + 1, v);
+            break;
+        case PlotKind::Plot3:
+            WriteWithCapture(dc, x, y, v);
+            WriteWithCapture(dc, x - 1, y, v);
+            WriteWithCapture(dc, x, y - 1, v);
+            WriteWithCapture(dc, x + 1, y, v);
+            WriteWithCapture(dc, x, y + 1, v);
+            break;
+    }
+}
+
+}  // namespace nibora
