@@ -222,6 +222,15 @@ TEST_F(TileCapture, WriteLeftOfMovedImageGrowsTableToNegativeOffset) {
     EXPECT_EQ(ctx.errorFlags, 0);
 }
 
+TEST_F(TileCapture, ImageWithoutTableGrowsAndStillCaptures) {
+    layer.Init(0, 0);
+    BeginEdit();
+    EXPECT_EQ(layer.SetPixelCapture(ctx, 5, 5, 60), 60);
+    EXPECT_EQ(layer.TilesX(), 4);
+    EXPECT_EQ(capture.TilesX(), 4);
+    EXPECT_EQ(capture.TileSlot(0, 0), TileImage::kMarker);
+}
+
 TEST(TileImage, CombineWritesUniteCoverage) {
     WriteContext ctx;
     TileImage img;

@@ -501,13 +501,19 @@ int TileImage::SetPixelCapture(WriteContext& ctx, int x, int y, int v) {
     TileImage* capture = ctx.captureImage == this ? nullptr : ctx.captureImage;
     if (!p.inside) {
         if (x < 0 || y < 0 || x >= ctx.canvasWidth || y >= ctx.canvasHeight) return -1;
+        const bool captureFollows = capture && capture->tilesX_ == tilesX_ &&
+                                    capture->tilesY_ == tilesY_ &&
+                                    capture->tileOffsetX_ == tileOffsetX_ &&
+                                    capture->tileOffsetY_ == tileOffsetY_;
         if (!GrowToCanvas(ctx.canvasWidth, ctx.canvasHeight)) {
             ctx.errorFlags |= kErrorLayerTile;  // the write is lost: report it like a tile
             return -1;
         }
         p = TileOf(x, y);
         if (!p.inside) return -1;
-        if (capture && capture->table_ &&
+        // The capture follows the new table only while it still matches the old one: a
+        // capture given up after a failure stays given up for the rest of the edit.
+        if (capture && captureFollows &&
             !capture->Retable(tileOffsetX_, tileOffsetY_, tilesX_, tilesY_)) {
             ctx.errorFlags |= kErrorCaptureTile;
             capture->Free();
