@@ -1,0 +1,32 @@
+#pragma once
+// Whole-buffer decoder of zlib streams (deflate in the zlib wrapper). The program's
+// files hold small tile streams and whole-image streams whose output size is known in
+// advance, so the decoder works on one input and one output buffer and never keeps state
+// between calls; that lets it use wide bit buffers and word copies.
+#include <cstddef>
+#include <cstdint>
+
+namespace nibora {
+
+enum class InflateStatus {
+    Ok,          // a complete stream with a correct checksum
+    BadData,     // not a valid stream, or the checksum differs
+    ShortInput,  // the input ended before the stream did
+    OutputFull,  // the stream produces more than the output holds
+};
+
+struct InflateResult {
+    InflateStatus status = InflateStatus::BadData;
+    size_t inputUsed = 0;  // bytes of the input the stream occupied (when Ok)
+    size_t produced = 0;   // bytes written to the output
+};
+
+// Decodes one zlib stream from in into out. A stream whose header announces a window
+// larger than 2^maxWindowBits is refused, as zlib's inflate with those window bits does.
+InflateResult ZlibInflate(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize,
+                          int maxWindowBits = 15);
+
+// Raw deflate data without the zlib wrapper (no checksum).
+InflateResult RawInflate(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize);
+
+}  // namespace nibora

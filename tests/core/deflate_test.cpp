@@ -1,0 +1,166 @@
+// The own deflate encoder and inflate decoder against zlib: every stream we write is a
+// standard zlib stream (zlib inflates it, also with the small tile window), and every
+// zlib stream decodes to the same bytes.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "util/checksum.h"
+#include "util/deflate_encoder.h"
+#include "util/inflate_decoder.h"
+
+namespace nibora {
+namespace {
+
+std::vector<uint8_t> MakeData(int kind, size_t size, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> d(size);
+    for (size_t i = 0; i < size; ++i) {
+        switch (kind) {
+            case 0: d[i] = 0; break;                                          // one run
+            case 1: d[i] = static_cast<uint8_t>(rng()); break;                // incompressible
+            case 2: d[i] = static_cast<uint8_t>("abcab"[rng() % 5]); break;   // short repeats
+            default:                                                          // line-art rows
+                d[i] = (i % 64 > 20 && i % 64 < 20 + (i / 64) % 9) ? static_cast<uint8_t>(255 - i % 7) : 0;
+        }
+    }
+    return d;
+}
+
+std::vector<uint8_t> ZlibDecode(const std::vector<uint8_t>& stream, size_t expect, int windowBits) {
+    z_stream z{};
+    EXPECT_EQ(inflateInit2(&z, windowBits), Z_OK);
+    std::vector<uint8_t> out(expect + 16);
+    z.next_in = const_cast<Bytef*>(stream.data());
+    z.avail_in = static_cast<uInt>(stream.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    const int rc = inflate(&z, Z_FINISH);
+    EXPECT_EQ(rc, Z_STREAM_END) << (z.msg ? z.msg : "");
+    EXPECT_EQ(z.avail_in, 0u);
+    out.resize(z.total_out);
+    inflateEnd(&z);
+    return out;
+}
+
+std::vector<uint8_t> ZlibEncode(const std::vector<uint8_t>& data, int level, int strategy) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, 15, 8, strategy), Z_OK);
+    std::vector<uint8_t> out(deflateBound(&z, data.size()));
+    z.next_in = const_cast<Bytef*>(data.data());
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+TEST(DeflateTest, OwnStreamsInflateWithZlibAndOwnDecoder) {
+    const size_t sizes[] = {0, 1, 3, 4, 5, 100, 4096, 70000, 300000};
+    for (int windowBits : {12, 15}) {
+        for (int level : {0, 1, 4, 6, 9}) {
+            DeflateEncoder enc(level, windowBits);
+            for (int kind = 0; kind < 4; ++kind) {
+                for (size_t size : sizes) {
+                    SCOPED_TRACE(testing::Message() << "wb " << windowBits << " level " << level
+                                                    << " kind " << kind << " size " << size);
+                    const auto data = MakeData(kind, size, static_cast<uint32_t>(size + kind));
+                    std::vector<uint8_t> stream;
+                    ASSERT_TRUE(enc.Compress(data.data(), data.size(), stream));
+                    EXPECT_EQ(ZlibDecode(stream, size, windowBits), data);
+                    std::vector<uint8_t> back(size + 1);
+                    const auto r = ZlibInflate(stream.data(), stream.size(), back.data(), back.size());
+                    ASSERT_EQ(r.status, InflateStatus::Ok);
+                    EXPECT_EQ(r.inputUsed, stream.size());
+                    back.resize(r.produced);
+                    EXPECT_EQ(back, data);
+                }
+            }
+        }
+    }
+}
+
+TEST(DeflateTest, CompressesAboutAsWellAsZlib) {
+    const auto data = MakeData(3, 200000, 7);
+    std::vector<uint8_t> own;
+    DeflateEncoder enc(6, 15);
+    ASSERT_TRUE(enc.Compress(data.data(), data.size(), own));
+    const auto ref = ZlibEncode(data, 6, Z_DEFAULT_STRATEGY);
+    EXPECT_LT(own.size(), ref.size() * 11 / 10);
+}
+
+TEST(DeflateTest, CapacityTooSmallGivesZero) {
+    const auto data = MakeData(1, 5000, 3);
+    DeflateEncoder enc(6, 12);
+    std::vector<uint8_t> out(4096);
+    EXPECT_EQ(enc.Compress(data.data(), data.size(), out.data(), out.size()), 0u);
+    // The encoder stays usable after a failed call.
+    const auto zeros = MakeData(0, 4096, 0);
+    const size_t n = enc.Compress(zeros.data(), zeros.size(), out.data(), out.size());
+    ASSERT_GT(n, 0u);
+    out.resize(n);
+    EXPECT_EQ(ZlibDecode(out, 4096, 12), zeros);
+}
+
+TEST(InflateTest, DecodesZlibStreamsOfEveryStrategy) {
+    for (int kind = 0; kind < 4; ++kind) {
+        const auto data = MakeData(kind, 100000, static_cast<uint32_t>(kind));
+        for (int level : {0, 1, 6, 9}) {
+            for (int strategy : {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED}) {
+                SCOPED_TRACE(testing::Message() << "kind " << kind << " level " << level << " strategy " << strategy);
+                const auto stream = ZlibEncode(data, level, strategy);
+                std::vector<uint8_t> out(data.size());
+                const auto r = ZlibInflate(stream.data(), stream.size(), out.data(), out.size());
+                ASSERT_EQ(r.status, InflateStatus::Ok);
+                EXPECT_EQ(r.produced, data.size());
+                EXPECT_EQ(out, data);
+            }
+        }
+    }
+}
+
+TEST(InflateTest, DamagedStreamsFailCleanly) {
+    const auto data = MakeData(3, 20000, 5);
+    const auto stream = ZlibEncode(data, 6, Z_DEFAULT_STRATEGY);
+    std::vector<uint8_t> out(data.size());
+    // Every cut is reported as short input, never as success.
+    for (size_t cut = 0; cut < stream.size(); cut += 7) {
+        const auto r = ZlibInflate(stream.data(), cut, out.data(), out.size());
+        EXPECT_NE(r.status, InflateStatus::Ok) << cut;
+    }
+    // Output one byte too small.
+    EXPECT_EQ(ZlibInflate(stream.data(), stream.size(), out.data(), out.size() - 1).status,
+              InflateStatus::OutputFull);
+    // Random damage: any result but a wrong success (the checksum catches changed bytes).
+    std::mt19937 rng(1);
+    for (int i = 0; i < 2000; ++i) {
+        auto bad = stream;
+        const int flips = 1 + static_cast<int>(rng() % 4);
+        for (int f = 0; f < flips; ++f) bad[rng() % bad.size()] ^= static_cast<uint8_t>(1u << (rng() % 8));
+        const auto r = ZlibInflate(bad.data(), bad.size(), out.data(), out.size());
+        if (r.status == InflateStatus::Ok) EXPECT_EQ(out, data);
+    }
+    // A window larger than the caller allows is refused like zlib does.
+    EXPECT_EQ(ZlibInflate(stream.data(), stream.size(), out.data(), out.size(), 12).status,
+              InflateStatus::BadData);
+}
+
+TEST(ChecksumTest, Adler32MatchesZlib) {
+    const auto data = MakeData(1, 100003, 9);
+    for (size_t off : {0u, 1u, 15u, 5551u, 5552u, 5553u}) {
+        for (size_t len : {0u, 1u, 16u, 17u, 5552u, 20000u, 90000u}) {
+            const uint32_t ref = static_cast<uint32_t>(adler32(7, data.data() + off, static_cast<uInt>(len)));
+            EXPECT_EQ(Adler32(7, data.data() + off, len), ref) << off << " " << len;
+        }
+    }
+    std::vector<uint8_t> ff(1 << 20, 0xFF);
+    EXPECT_EQ(Adler32(1, ff.data(), ff.size()), static_cast<uint32_t>(adler32(1, ff.data(), static_cast<uInt>(ff.size()))));
+}
+
+}  // namespace
+}  // namespace nibora
