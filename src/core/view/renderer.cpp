@@ -1,8 +1,14 @@
 #include "view/renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace nibora {
 
@@ -101,6 +107,50 @@ LineTables MakeLineTables(const GridOverlay& grid, int32_t cw, int32_t ch) {
     return t;
 }
 
+// The 16 sub-samples of the rotated smooth renderers, when they span less than one canvas
+// pixel on each axis (zoom above about 106 %), fall on a 2 x 2 block of canvas pixels. Which
+// sample lands in the second column depends only on the fraction of the block's first
+// sample position: sample s does when fraction >= threshold[s]. So the average is the four
+// block pixels weighted by how many samples each got, the same sums as sampling each one.
+class BlockSampler {
+public:
+    // offsets: the 16 sample offsets on one axis; minOffset their minimum.
+    void Init(const int64_t* offsets, int64_t minOffset) {
+        for (int s = 0; s < 16; ++s) limit_[s] = static_cast<int16_t>(kViewOne + minOffset - offsets[s] - 1);
+#if defined(__SSE2__)
+        lo_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(limit_));
+        hi_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(limit_ + 8));
+#endif
+    }
+    // Bit s set: sample s lies in the second column (row) of the block.
+    uint32_t Mask(int32_t fraction) const {
+#if defined(__SSE2__)
+        const __m128i f = _mm_set1_epi16(static_cast<int16_t>(fraction));
+        return static_cast<uint32_t>(
+            _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpgt_epi16(f, lo_), _mm_cmpgt_epi16(f, hi_))));
+#else
+        uint32_t m = 0;
+        for (int s = 0; s < 16; ++s) m |= static_cast<uint32_t>(fraction > limit_[s]) << s;
+        return m;
+#endif
+    }
+
+private:
+    alignas(16) int16_t limit_[16] = {};
+#if defined(__SSE2__)
+    __m128i lo_{}, hi_{};
+#endif
+};
+
+constexpr auto kPopCount8 = [] {
+    std::array<uint8_t, 256> t{};
+    for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>((i & 1) + (i >> 1 & 1) + (i >> 2 & 1) + (i >> 3 & 1) +
+                                                              (i >> 4 & 1) + (i >> 5 & 1) + (i >> 6 & 1) + (i >> 7 & 1));
+    return t;
+}();
+
+inline uint32_t PopCount16(uint32_t m) { return kPopCount8[m & 0xFF] + kPopCount8[m >> 8]; }
+
 template <bool kSmooth, bool kGrid>
 void RenderRotatedImpl(RgbImage& dst, const RgbImage& canvas, const RenderParams& p, Rect rect,
                        const GridOverlay* grid) {
@@ -141,6 +191,12 @@ void RenderRotatedImpl(RgbImage& dst, const RgbImage& canvas, const RenderParams
             }
         }
     }
+    BlockSampler blockU, blockV;
+    const bool blockSampling = kSmooth && maxU - minU < kViewOne && maxV - minV < kViewOne;
+    if (blockSampling) {
+        blockU.Init(offU, minU);
+        blockV.Init(offV, minV);
+    }
     LineTables lines;
     if constexpr (kGrid) lines = MakeLineTables(*grid, cw, ch);
 
@@ -161,7 +217,21 @@ void RenderRotatedImpl(RgbImage& dst, const RgbImage& canvas, const RenderParams
             uint32_t px;
             if constexpr (kSmooth) {
                 uint32_t rb = 0, g = 0;
-                if (u + minU >= 0 && u + maxU < limitU && v + minV >= 0 && v + maxV < limitV) {
+                const int64_t bu = u + minU, bv = v + minV;  // first sample of the block
+                if (blockSampling && bu >= 0 && bv >= 0 && (bu >> kViewFracBits) + 1 < cw &&
+                    (bv >> kViewFracBits) + 1 < ch) {
+                    const uint32_t mu = blockU.Mask(static_cast<int32_t>(bu & (kViewOne - 1)));
+                    const uint32_t mv = blockV.Mask(static_cast<int32_t>(bv & (kViewOne - 1)));
+                    const uint32_t n11 = PopCount16(mu & mv);
+                    const uint32_t nu = PopCount16(mu), nv = PopCount16(mv);
+                    const uint32_t n10 = nu - n11, n01 = nv - n11, n00 = 16 - nu - nv + n11;
+                    const uint32_t* p = src + (bv >> kViewFracBits) * cw + (bu >> kViewFracBits);
+                    const uint32_t p00 = p[0], p10 = p[1], p01 = p[cw], p11 = p[cw + 1];
+                    rb = n00 * (p00 & 0x00FF00FFu) + n10 * (p10 & 0x00FF00FFu) + n01 * (p01 & 0x00FF00FFu) +
+                         n11 * (p11 & 0x00FF00FFu);
+                    g = n00 * (p00 & 0x0000FF00u) + n10 * (p10 & 0x0000FF00u) + n01 * (p01 & 0x0000FF00u) +
+                        n11 * (p11 & 0x0000FF00u);
+                } else if (u + minU >= 0 && u + maxU < limitU && v + minV >= 0 && v + maxV < limitV) {
                     for (int s = 0; s < 16; ++s) {
                         const uint32_t q = src[((v + offV[s]) >> kViewFracBits) * cw + ((u + offU[s]) >> kViewFracBits)];
                         rb += q & 0x00FF00FFu;
@@ -250,6 +320,28 @@ void RenderNearest(RgbImage& dst, const RgbImage& canvas, const RenderParams& p,
     }
 }
 
+// The four sample indices of one axis of the unrotated smooth renderer (clamped, so
+// monotonic). When they take at most two neighbouring values (zoom above about 106 %),
+// first/second with their counts replace the four taps.
+struct SmoothTaps {
+    int32_t idx[4];
+    int32_t first, second;
+    uint32_t nFirst, nSecond;
+    bool two;  // at most two neighbouring values
+};
+
+SmoothTaps MakeTaps(int64_t pos, int64_t quarter, int32_t size) {
+    SmoothTaps t;
+    for (int k = 0; k < 4; ++k) t.idx[k] = ClampIndex(pos + k * quarter, size);
+    t.first = t.idx[0];
+    t.second = t.idx[3];
+    t.two = std::abs(t.second - t.first) <= 1;
+    t.nFirst = 0;
+    for (int k = 0; k < 4; ++k) t.nFirst += t.idx[k] == t.first ? 1u : 0u;
+    t.nSecond = 4 - t.nFirst;
+    return t;
+}
+
 void RenderSmooth(RgbImage& dst, const RgbImage& canvas, const RenderParams& p, Rect rect) {
     if (!ClipToImage(dst, rect)) return;
     const uint32_t bk = (p.bkColour & 0xFFFFFFu) | kOpaque;
@@ -257,17 +349,15 @@ void RenderSmooth(RgbImage& dst, const RgbImage& canvas, const RenderParams& p, 
     const int32_t ch = canvas.Empty() ? 0 : canvas.Height();
     const UnrotatedSteps s = MakeUnrotatedSteps(p);
     const int64_t qx = s.stepX >> 2, qy = s.step >> 2;
-    // Four clamped sample columns per window column; the first is -1 outside the canvas.
-    std::vector<int32_t> cols(static_cast<size_t>(rect.w) * 4);
+    // The sample columns of every window column; inside[i] false outside the canvas.
+    std::vector<SmoothTaps> cols(static_cast<size_t>(rect.w));
+    std::vector<uint8_t> inside(static_cast<size_t>(rect.w));
     for (int32_t i = 0; i < rect.w; ++i) {
         const int64_t fx = s.stepX * (rect.x + i - p.refX) + int64_t{p.originX} * kViewOne;
-        int32_t* c = &cols[static_cast<size_t>(i) * 4];
-        if (fx < 0 || (fx >> kViewFracBits) >= cw) {
-            c[0] = -1;
-            continue;
-        }
-        for (int k = 0; k < 4; ++k) c[k] = ClampIndex(fx + k * qx, cw);
+        inside[i] = fx >= 0 && (fx >> kViewFracBits) < cw;
+        if (inside[i]) cols[i] = MakeTaps(fx, qx, cw);
     }
+    constexpr uint32_t kRB = 0x00FF00FFu, kG = 0x0000FF00u;
     for (int32_t y = rect.y; y < rect.y + rect.h; ++y) {
         uint32_t* d = dst.Row(y) + rect.x;
         const int64_t fy = s.step * (y - p.refY) + int64_t{p.originY} * kViewOne;
@@ -275,21 +365,33 @@ void RenderSmooth(RgbImage& dst, const RgbImage& canvas, const RenderParams& p, 
             FillSpan(d, rect.w, bk);
             continue;
         }
+        const SmoothTaps rowTaps = MakeTaps(fy, qy, ch);
         const uint32_t* rows[4];
-        for (int k = 0; k < 4; ++k) rows[k] = canvas.Row(ClampIndex(fy + k * qy, ch));
+        for (int k = 0; k < 4; ++k) rows[k] = canvas.Row(rowTaps.idx[k]);
+        const uint32_t* rowA = canvas.Row(rowTaps.first);
+        const uint32_t* rowB = canvas.Row(rowTaps.second);
         for (int32_t i = 0; i < rect.w; ++i) {
-            const int32_t* c = &cols[static_cast<size_t>(i) * 4];
-            if (c[0] < 0) {
+            if (!inside[i]) {
                 d[i] = bk;
                 continue;
             }
+            const SmoothTaps& c = cols[i];
             uint32_t rb = 0, g = 0;
-            for (int j = 0; j < 4; ++j) {
-                const uint32_t* r = rows[j];
-                for (int k = 0; k < 4; ++k) {
-                    const uint32_t q = r[c[k]];
-                    rb += q & 0x00FF00FFu;
-                    g += q & 0x0000FF00u;
+            if (c.two && rowTaps.two) {
+                const uint32_t p00 = rowA[c.first], p10 = rowA[c.second];
+                const uint32_t p01 = rowB[c.first], p11 = rowB[c.second];
+                rb = rowTaps.nFirst * (c.nFirst * (p00 & kRB) + c.nSecond * (p10 & kRB)) +
+                     rowTaps.nSecond * (c.nFirst * (p01 & kRB) + c.nSecond * (p11 & kRB));
+                g = rowTaps.nFirst * (c.nFirst * (p00 & kG) + c.nSecond * (p10 & kG)) +
+                    rowTaps.nSecond * (c.nFirst * (p01 & kG) + c.nSecond * (p11 & kG));
+            } else {
+                for (int j = 0; j < 4; ++j) {
+                    const uint32_t* r = rows[j];
+                    for (int k = 0; k < 4; ++k) {
+                        const uint32_t q = r[c.idx[k]];
+                        rb += q & kRB;
+                        g += q & kG;
+                    }
                 }
             }
             d[i] = Average16(rb, g);
