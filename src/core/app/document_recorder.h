@@ -13,6 +13,9 @@ class DocumentRecorder {
 public:
     virtual ~DocumentRecorder() = default;
 
+    // Kind 0. Called at the end of a layer move with the total displacement; the moved
+    // layers still carry their moved flag.
+    virtual void RecordLayerMove(CanvasState& state, int dx, int dy) { (void)state; (void)dx; (void)dy; }
     // Kind 1. Called before the layer at index is removed (it is still in the list).
     virtual void RecordDeleteLayer(CanvasState& state, int index) { (void)state; (void)index; }
     // Kind 2. Called once the new layer is in place at index.
