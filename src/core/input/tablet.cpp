@@ -1,0 +1,76 @@
+#include "input/tablet.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/settings.h"
+#include "input/brush_list.h"
+#include "input/pointer_host.h"
+#include "input/tool_state.h"
+
+namespace nibora {
+namespace {
+
+int32_t ToSubpixel(double v) {
+    const double s = std::floor(v * kTabletSubpixel + 0.5);
+    return static_cast<int32_t>(std::clamp(s, -2147483648.0, 2147483647.0));
+}
+
+}  // namespace
+
+TabletPacket MakeTabletPacket(bool eraserEnd, uint32_t buttons, double windowX, double windowY,
+                              double pressure01, int32_t maxPressure) {
+    TabletPacket p;
+    p.cursor = eraserEnd ? kTabletCursorEraser : kTabletCursorPen;
+    p.buttons = buttons;
+    p.x = ToSubpixel(windowX);
+    p.y = ToSubpixel(windowY);
+    const double clamped = std::isfinite(pressure01) ? std::clamp(pressure01, 0.0, 1.0) : 0.0;
+    p.pressure = static_cast<uint32_t>(std::floor(clamped * std::max(maxPressure, 0) + 0.5));
+    return p;
+}
+
+float TabletState::Pressure() const {
+    if (maxPressure <= 0) return current.pressure > 0 ? 1.0f : 0.0f;
+    // A driver that reports above its own maximum still gives at most full pressure.
+    return std::min(1.0f, static_cast<float>(current.pressure) / static_cast<float>(maxPressure));
+}
+
+void OnPacket(ToolEnv& env, const TabletPacket& packet) {
+    TabletState& tb = env.tool.tablet;
+    tb.current = packet;
+    if (!tb.havePrevious) {
+        tb.previous = packet;
+        tb.havePrevious = true;
+    }
+    const uint32_t before = tb.previous.buttons;
+    const bool moved = packet.x != tb.previous.x || packet.y != tb.previous.y;
+    tb.previous = packet;
+
+    const EnvSettings& es = env.settings.env;
+    const bool eraser = packet.cursor == kTabletCursorEraser;
+    if (eraser != tb.eraserInUse && (es.optFlag & kOptPenTailSwitchesBrush)) {
+        tb.eraserInUse = eraser;
+        if (env.brushes.ToggleRegistered(eraser ? 1 : 0)) env.host.BrushChanged();
+    }
+
+    const uint32_t pressed = packet.buttons & ~before;
+    const uint32_t released = before & ~packet.buttons;
+    if (es.sideFunc1 != 0) {
+        if (pressed & kTabletSide1) PointerDown(env, kButtonSide1, false, true);
+        if (released & kTabletSide1) PointerUp(env, kButtonSide1, true);
+    }
+    if (es.sideFunc2 != 0) {
+        if (pressed & kTabletSide2) PointerDown(env, kButtonSide2, false, true);
+        if (released & kTabletSide2) PointerUp(env, kButtonSide2, true);
+    }
+    if (pressed & kTabletTip) PointerDown(env, kButtonLeft, eraser, false);
+    if (released & kTabletTip) {
+        env.tool.drag.penUpTime = env.host.TickMs();
+        env.tool.penUpSeen = true;
+        PointerUp(env, kButtonLeft, false);
+    }
+    if (moved) PointerMove(env, false);
+}
+
+}  // namespace nibora

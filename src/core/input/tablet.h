@@ -1,0 +1,57 @@
+#pragma once
+// Pen tablet input. The UI turns each tablet event into a TabletPacket and hands it to
+// OnPacket, which compares it with the previous packet and drives the same press, move
+// and release entry points as the mouse (with the from-mouse switch clear). The pressure
+// and the sub-pixel position of the current packet are what ReadPointer reads for drags
+// the pen started.
+#include <cstdint>
+
+namespace nibora {
+
+struct ToolEnv;
+
+// Pointer kinds of TabletPacket::cursor.
+inline constexpr uint32_t kTabletCursorPen = 1;
+inline constexpr uint32_t kTabletCursorEraser = 2;  // the pen's eraser end
+
+// Bits of TabletPacket::buttons.
+inline constexpr uint32_t kTabletTip = 1;       // the tip (or eraser) touches the surface
+inline constexpr uint32_t kTabletSide1 = 2;     // barrel side switch 1
+inline constexpr uint32_t kTabletSide2 = 4;     // barrel side switch 2
+
+// Positions are canvas-window coordinates in 1/kTabletSubpixel pixels.
+inline constexpr int32_t kTabletSubpixel = 256;
+
+struct TabletPacket {
+    uint32_t cursor = kTabletCursorPen;
+    uint32_t buttons = 0;
+    int32_t x = 0;  // window x * kTabletSubpixel
+    int32_t y = 0;
+    uint32_t pressure = 0;  // 0..maxPressure
+
+    bool operator==(const TabletPacket&) const = default;
+};
+
+// A packet from a window-relative floating position (what Qt reports) and a pressure in
+// 0..1 scaled to maxPressure.
+TabletPacket MakeTabletPacket(bool eraserEnd, uint32_t buttons, double windowX, double windowY,
+                              double pressure01, int32_t maxPressure);
+
+struct TabletState {
+    TabletPacket current;
+    TabletPacket previous;
+    bool havePrevious = false;  // no packet has arrived yet
+    bool eraserInUse = false;   // the eraser end switched the brush (OptFlag bit 4)
+    int32_t maxPressure = 1024;
+
+    // Pressure of the current packet in 0..1.
+    float Pressure() const;
+    double WindowX() const { return static_cast<double>(current.x) / kTabletSubpixel; }
+    double WindowY() const { return static_cast<double>(current.y) / kTabletSubpixel; }
+};
+
+// One packet from the tablet. The first packet is compared with itself, so buttons that
+// were already down give no press.
+void OnPacket(ToolEnv& env, const TabletPacket& packet);
+
+}  // namespace nibora

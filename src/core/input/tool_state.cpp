@@ -1,0 +1,957 @@
+#include "input/tool_state.h"
+
+#include <cmath>
+
+#include "app/canvas_state.h"
+#include "app/document_ops.h"
+#include "app/document_recorder.h"
+#include "app/settings.h"
+#include "draw/draw_context.h"
+#include "input/brush_list.h"
+#include "input/key_table.h"
+#include "input/pointer_host.h"
+#include "input/virtual_key.h"
+#include "view/rubber_band.h"
+#include "view/view_commands.h"
+#include "view/view_geometry.h"
+#include "view/view_status_text.h"
+
+namespace nibora {
+namespace {
+
+constexpr double kHundredthsPerRadian = 5729.5779513082325;
+constexpr uint32_t kPenClickDelayMs = 500;
+
+// Key-and-press commands of the key table.
+constexpr int kHeldToolFirst = 1400, kHeldToolLast = 1414;
+constexpr int kHeldSubFirst = 1500, kHeldSubLast = 1507;
+constexpr int kHeldBrushFirst = 1600, kHeldBrushLast = 1604;
+constexpr int kHeldZoomDrag = 1700;
+
+// Status bar hint texts.
+constexpr int kHintToolBase = 43000;
+constexpr int kHintBrushFree = 43100, kHintDotFree = 43101, kHintPolygon = 43102;
+constexpr int kHintDrawSubBase = 43200;
+constexpr int kMessageNoMemory = 41005;
+
+DrawSettings& Draw(ToolEnv& env) { return env.settings.draw; }
+const EnvSettings& Env(const ToolEnv& env) { return env.settings.env; }
+DragRecord& Drag(ToolEnv& env) { return env.tool.drag; }
+
+class HostKeys final : public HeldKeys {
+public:
+    explicit HostKeys(const PointerHost& host) : host_(host) {}
+    bool IsHeld(int code) const override { return host_.KeyHeld(code); }
+
+private:
+    const PointerHost& host_;
+};
+
+int Held(const ToolEnv& env, int first, int last) {
+    return HeldCommand(env.keys, HostKeys(env.host), first, last);
+}
+
+bool KeyDown(const ToolEnv& env, int code) { return env.host.KeyHeld(code); }
+
+uint8_t ReadMods(const PointerHost& host) {
+    uint8_t m = 0;
+    if (host.KeyHeld(vk::kControl)) m |= kModCtrl;
+    if (host.KeyHeld(vk::kShift)) m |= kModShift;
+    if (host.KeyHeld(vk::kMenu)) m |= kModAlt;
+    return m;
+}
+
+// ---- rubber bands --------------------------------------------------------------------
+
+void Repaint(ToolEnv& env, const std::optional<Rect>& r) {
+    if (r) env.host.RepaintWindow(*r);
+}
+
+void HideLine(ToolEnv& env) {
+    ToolState& t = env.tool;
+    if (!t.lineShown) return;
+    Repaint(env, InvertLine(env.view.windowBuffer, t.lineFrom, t.lineTo));
+    t.lineShown = false;
+}
+
+void ShowLine(ToolEnv& env, ViewPoint from, ViewPoint to) {
+    HideLine(env);
+    ToolState& t = env.tool;
+    t.lineFrom = from;
+    t.lineTo = to;
+    Repaint(env, InvertLine(env.view.windowBuffer, from, to));
+    t.lineShown = true;
+}
+
+void HideCircle(ToolEnv& env) {
+    ToolState& t = env.tool;
+    if (!t.circleShown) return;
+    Repaint(env, InvertBrushCircle(env.view.windowBuffer, t.circleCentre, t.circleDiameter));
+    t.circleShown = false;
+}
+
+void ShowCircle(ToolEnv& env, ViewPoint centre, int32_t diameter) {
+    HideCircle(env);
+    if (diameter < 1) return;
+    ToolState& t = env.tool;
+    t.circleCentre = centre;
+    t.circleDiameter = diameter;
+    Repaint(env, InvertBrushCircle(env.view.windowBuffer, centre, diameter));
+    t.circleShown = true;
+}
+
+void HideRubberBands(ToolEnv& env) {
+    HideLine(env);
+    HideCircle(env);
+}
+
+// ---- drawing bracket -----------------------------------------------------------------
+// One drawing operation is one undo step: set the context up for the tool, begin the
+// edit, show each step's changed box, end the edit.
+
+bool SetupTool(ToolEnv& env, ToolId tool, int brushIndex, bool keepPressure) {
+    (void)env; (void)tool; (void)brushIndex; (void)keepPressure;
+    return false;
+}
+DrawContext* Context(ToolEnv& env) {
+    (void)env;
+    return nullptr;
+}
+void BeginEdit(ToolEnv& env) { (void)env; }
+void EndEditStep(ToolEnv& env) { (void)env; }
+void EndEdit(ToolEnv& env) { (void)env; }
+BrushParams* StrokeBrush(ToolEnv& env) {
+    (void)env;
+    return nullptr;
+}
+
+// ---- drag set-up ---------------------------------------------------------------------
+
+void EnterDrag(ToolEnv& env, DragState state, uint8_t sub = 0) {
+    DragRecord& d = Drag(env);
+    d.dragState = state;
+    d.dragSub = sub;
+    d.anchor = d.current = d.anchor2 = env.host.CursorPos();
+    d.aux = -1;
+}
+
+// The pointer's direction around the window centre, in radians.
+double DirectionFromCentre(const ToolEnv& env, ViewPoint p) {
+    return std::atan2(static_cast<double>(p.y - env.view.clientH / 2),
+                      static_cast<double>(p.x - env.view.clientW / 2));
+}
+
+void StartScroll(ToolEnv& env) {
+    EnterDrag(env, DragState::Scroll);
+    env.host.SetCursorShape(PointerCursor::Scroll);
+}
+
+void StartRotate(ToolEnv& env) {
+    EnterDrag(env, DragState::CanvasRotate);
+    DragRecord& d = Drag(env);
+    d.aux = env.view.angle;
+    env.tool.pressDirection = DirectionFromCentre(env, d.anchor);
+    env.host.SetCursorShape(PointerCursor::Rotate);
+}
+
+void Swallow(ToolEnv& env) { EnterDrag(env, DragState::Swallow); }
+
+// The window-sized one-bit image of the polygon, outline, Bezier and spline previews.
+bool PreparePreviewMask(ToolEnv& env) {
+    BitImage& m = env.tool.previewMask;
+    const int w = std::max(env.view.clientW, 1), h = std::max(env.view.clientH, 1);
+    if ((m.Width() == w && m.Height() == h) || m.Create(w, h)) {
+        m.Clear();
+        return true;
+    }
+    env.host.ShowMessage(kMessageNoMemory);
+    return false;
+}
+
+// The brush circle's diameter in window pixels for the running brush line, or -1 when
+// it is not shown (OptFlag bit 5 off, or the brush below BrushCirSize).
+int32_t BrushCircleDiameter(ToolEnv& env) {
+    if (!(Env(env).optFlag & kOptBrushCircle)) return -1;
+    const BrushParams* bp = StrokeBrush(env);
+    if (!bp || static_cast<int32_t>(bp->size) < Env(env).brushCirSize) return -1;
+    return static_cast<int32_t>(std::floor(bp->size * env.view.zoom / 100.0 + 0.5));
+}
+
+// The pointer's window position for previews that follow it.
+ViewPoint PointerWindowPos(const ToolEnv& env) {
+    const ToolState& t = env.tool;
+    if (t.drag.dragSource == 0 && !(Env(env).optFlag & kOptUseMousePosition))
+        return ViewPoint{TruncToInt32(std::floor(t.tablet.WindowX())), TruncToInt32(std::floor(t.tablet.WindowY()))};
+    return env.host.CursorPos();
+}
+
+void StartBrushLine(ToolEnv& env, int brushIndex) {
+    ToolState& t = env.tool;
+    t.brushIndex = brushIndex;
+    if (!SetupTool(env, ToolId::Brush, brushIndex, true)) return;
+    DrawContext* dc = Context(env);
+    BeginEdit(env);
+    const PointerReading p = ReadPointer(env, true, false);
+    BeginStroke(t.stroke, *dc, StrokePoint{p.x, p.y, p.pressure});
+    EnterDrag(env, DragState::BrushLine);
+    Drag(env).aux = BrushCircleDiameter(env);
+    if (Drag(env).aux > 0) ShowCircle(env, PointerWindowPos(env), Drag(env).aux);
+}
+
+void StartDotLine(ToolEnv& env, bool onePixelEraser) {
+    ToolState& t = env.tool;
+    if (!SetupTool(env, ToolId::DotPen, -1, false)) return;
+    DrawContext* dc = Context(env);
+    if (onePixelEraser) {
+        dc->plotKind = PlotKind::Plot1;
+        dc->drawType = DrawType::Erase;
+        dc->thinLine = false;
+    }
+    BeginEdit(env);
+    const PointerReading p = ReadPointer(env, true, false);
+    StartDotLine(t.dotLine, *dc, p.ix, p.iy, dc->plotKind, dc->thinLine);
+    EndEditStep(env);
+    EnterDrag(env, DragState::DotLine);
+    Drag(env).aux = dc->thinLine ? 1 : 0;
+}
+
+// Starts the edit of a polyline or concentrated lines, which lasts over all its clicks.
+void StartMultiLine(ToolEnv& env, ToolId tool, uint8_t sub) {
+    if (SetupTool(env, tool, -1, false)) BeginEdit(env);
+    EnterDrag(env, DragState::MultiClick, sub);
+}
+
+void StartLayerMove(ToolEnv& env) {
+    ToolState& t = env.tool;
+    if (!env.canvas.currentLayer) return;
+    t.moveLayer = env.canvas.currentLayer;
+    const uint8_t m = Draw(env).toolMove;
+    t.moveMode = (Drag(env).pressMods & kModAlt) ? MoveMode::Single
+                 : m <= 2                         ? static_cast<MoveMode>(m)
+                                                  : MoveMode::Group;
+    t.moveX = t.moveY = 0;
+    t.movedX = t.movedY = 0;
+    env.canvas.layers.ClearMoved();
+    EnterDrag(env, DragState::LayerMove);
+}
+
+// The brush size circle: the size in tenths times the zoom, in window pixels.
+int32_t SizeCircleDiameter(const ToolEnv& env, int32_t tenths) {
+    return static_cast<int32_t>(std::floor(tenths * env.view.zoom / 100.0 * 0.1 + 0.5));
+}
+
+void StartBrushSize(ToolEnv& env) {
+    ToolState& t = env.tool;
+    t.sizeTenths = env.brushes.Working().record.size;
+    EnterDrag(env, DragState::BrushSize);
+    Drag(env).aux = SizeCircleDiameter(env, t.sizeTenths);
+    ShowCircle(env, Drag(env).anchor, Drag(env).aux);
+}
+
+void SetBrushDensity(ToolEnv& env, int density) {
+    BrushRecord r = env.brushes.Working().record;
+    if (r.saveMode == static_cast<uint8_t>(BrushSaveMode::Fixed) || r.density == density) return;
+    r.density = static_cast<uint8_t>(density);
+    env.brushes.EditWorking(r);
+    env.host.BrushChanged();
+}
+
+// The eyedropper: the current layer's value under the pointer, or with Shift the visible
+// layers combined from the bottom with the Overlay formula, each scaled by its opacity.
+void PickDensity(ToolEnv& env) {
+    const ViewPoint w = env.host.CursorPos();
+    const ViewPoint c = env.view.WindowToCanvas(w.x, w.y);
+    int v = 0;
+    if (Drag(env).pressMods & kModShift) {
+        for (const Layer* l = env.canvas.layers.Bottom(); l; l = l->above) {
+            if (!l->Visible()) continue;
+            const int p = (l->image.GetPixel(c.x, c.y) * l->opacity) >> 7;
+            const int n = ApplyDrawType(DrawType::Overlay, v, p);
+            if (n >= 0) v = n;
+        }
+    } else if (env.canvas.currentLayer) {
+        v = env.canvas.currentLayer->image.GetPixel(c.x, c.y);
+    }
+    if (v != 0) SetBrushDensity(env, v);
+    Swallow(env);
+}
+
+// ---- the press decision --------------------------------------------------------------
+
+// The selection press. The selection itself comes with the selection tools; until then
+// no canvas point lies inside a selection.
+bool InsideSelection(ToolEnv& env, ViewPoint windowPoint) {
+    (void)env; (void)windowPoint;
+    return false;
+}
+void ClearSelection(ToolEnv& env) { (void)env; }
+
+void SelectionPress(ToolEnv& env, int sub) {
+    DragRecord& d = Drag(env);
+    if (!(d.pressMods & (kModShift | kModAlt))) {
+        const bool inside = InsideSelection(env, env.host.CursorPos());
+        if (inside && (sub != 0 || !(Draw(env).toolSel2 & 1))) {
+            if (KeyDown(env, vk::kReturn)) d.pressMods |= kModEnter;
+            EnterDrag(env, DragState::SelectionMove);
+            return;
+        }
+        if (!inside && sub != 0) ClearSelection(env);
+    }
+    switch (sub) {
+        case 0: EnterDrag(env, DragState::SelectionBrush); break;
+        case 1: EnterDrag(env, DragState::BoxDrag, 3); break;
+        case 2:
+            if (!PreparePreviewMask(env)) return;
+            EnterDrag(env, DragState::MultiClick, 2);
+            d.shapeTarget = 2;
+            break;
+        case 3:
+            if (!PreparePreviewMask(env)) return;
+            EnterDrag(env, DragState::Outline, 2);
+            break;
+        default: break;
+    }
+}
+
+void ShapePress(ToolEnv& env, ToolId tool, int sub) {
+    SetupTool(env, tool, -1, false);
+    DragRecord& d = Drag(env);
+    switch (static_cast<ShapeSub>(sub)) {
+        case ShapeSub::Box: EnterDrag(env, DragState::BoxDrag, 1); break;
+        case ShapeSub::Ellipse: EnterDrag(env, DragState::EllipseDrag, 1); break;
+        case ShapeSub::Polygon:
+            if (!PreparePreviewMask(env)) return;
+            EnterDrag(env, DragState::MultiClick, 2);
+            d.shapeTarget = 0;
+            break;
+        case ShapeSub::Outline:
+            if (!PreparePreviewMask(env)) return;
+            EnterDrag(env, DragState::Outline, 0);
+            break;
+        default: break;
+    }
+}
+
+void ClosedFillPress(ToolEnv& env, int sub) {
+    DragRecord& d = Drag(env);
+    switch (sub) {
+        case 0: EnterDrag(env, DragState::ClosedStroke); break;
+        case 1: EnterDrag(env, DragState::BoxDrag, 2); break;
+        case 2:
+            if (!PreparePreviewMask(env)) return;
+            EnterDrag(env, DragState::MultiClick, 2);
+            d.shapeTarget = 1;
+            break;
+        case 3:
+            if (!PreparePreviewMask(env)) return;
+            EnterDrag(env, DragState::Outline, 1);
+            break;
+        default: break;
+    }
+}
+
+// Alt with a ruler: the press sets the ruler instead of drawing.
+void RulerPress(ToolEnv& env) {
+    switch (env.tool.rulerType) {
+        case 1: EnterDrag(env, DragState::LineDrag, 2); break;  // parallel lines: angle
+        case 2: EnterDrag(env, DragState::LineDrag, 3); break;  // grid: angle
+        case 3:                                                   // concentrated lines: centre
+        case 4:                                                   // circle: centre
+            EnterDrag(env, DragState::RulerCentre);
+            break;
+        case 5: EnterDrag(env, DragState::EllipseDrag, 2); break;
+        default: break;
+    }
+}
+
+void BrushDotPress(ToolEnv& env, ToolId tool, int registeredBrush, bool eraser, bool fromMouse) {
+    DragRecord& d = Drag(env);
+    d.shapeTool = tool == ToolId::Brush ? 0 : 1;
+    d.eraserEnd = eraser ? 1 : 0;
+    int sub = Held(env, kHeldSubFirst, kHeldSubLast);
+    if (sub < 0) sub = Draw(env).toolDrawType[static_cast<int>(tool)];
+    if (registeredBrush >= 0) sub = 0;
+
+    if (env.tool.rulerType != 0 && (d.pressMods & kModAlt)) {
+        RulerPress(env);
+        return;
+    }
+    switch (static_cast<DrawSub>(sub)) {
+        case DrawSub::FreeLine: {
+            if (tool == ToolId::Brush && (d.pressMods & kModShift)) {
+                StartBrushSize(env);
+                return;
+            }
+            const bool brushLine = tool == ToolId::Brush ||
+                                   ((Draw(env).toolDot & kToolDotEraserBrush) &&
+                                    env.brushes.Working().record.drawType == static_cast<uint8_t>(DrawType::Erase));
+            d.dragSource = fromMouse ? 1 : 0;
+            if (brushLine)
+                StartBrushLine(env, registeredBrush >= 0 ? registeredBrush : (eraser ? 0 : -1));
+            else
+                StartDotLine(env, (d.pressMods & kModShift) != 0);
+            return;
+        }
+        case DrawSub::StraightLine: EnterDrag(env, DragState::LineDrag, 0); return;
+        case DrawSub::Box: EnterDrag(env, DragState::BoxDrag, 0); return;
+        case DrawSub::Circle: EnterDrag(env, DragState::EllipseDrag, 0); return;
+        case DrawSub::Polyline: StartMultiLine(env, tool, 0); return;
+        case DrawSub::ConcentratedLines: StartMultiLine(env, tool, 1); return;
+        case DrawSub::Bezier:
+            if (PreparePreviewMask(env)) EnterDrag(env, DragState::LineDrag, 1);
+            return;
+        case DrawSub::Spline:
+            if (!PreparePreviewMask(env)) return;
+            d.points.count = 0;
+            EnterDrag(env, DragState::Spline);
+            return;
+    }
+}
+
+void ToolPress(ToolEnv& env, bool eraser, bool fromMouse) {
+    const DragRecord& d = Drag(env);
+    if (KeyDown(env, vk::kSpace)) {
+        if (d.pressMods & kModAlt)
+            StartRotate(env);
+        else if (d.pressMods & kModCtrl)
+            EnterDrag(env, DragState::ZoomDrag);
+        else
+            StartScroll(env);
+        return;
+    }
+    if (Held(env, kHeldZoomDrag, kHeldZoomDrag) >= 0) {
+        EnterDrag(env, DragState::ZoomDrag);
+        return;
+    }
+    int tool = Held(env, kHeldToolFirst, kHeldToolLast);
+    if (tool < 0) tool = Draw(env).toolNo;
+    const int registeredBrush = Held(env, kHeldBrushFirst, kHeldBrushLast);
+    if (registeredBrush >= 0) tool = static_cast<int>(ToolId::Brush);
+    if (tool >= kToolCount) return;
+    const int sub = Draw(env).toolDrawType[tool];
+
+    switch (static_cast<ToolId>(tool)) {
+        case ToolId::Brush:
+        case ToolId::DotPen:
+            BrushDotPress(env, static_cast<ToolId>(tool), registeredBrush, eraser, fromMouse);
+            break;
+        case ToolId::ShapeFill:
+        case ToolId::ShapeErase: ShapePress(env, static_cast<ToolId>(tool), sub); break;
+        case ToolId::Fill: EnterDrag(env, DragState::FillWait, 0); break;
+        case ToolId::OpaqueErase: EnterDrag(env, DragState::FillWait, 1); break;
+        case ToolId::ClosedFill: ClosedFillPress(env, sub); break;
+        case ToolId::Gradation: EnterDrag(env, DragState::LineDrag, 4); break;
+        case ToolId::Measure: EnterDrag(env, DragState::LineDrag, 5); break;
+        case ToolId::Text: EnterDrag(env, DragState::Text); break;  // placing text comes with the text tool
+        case ToolId::Move: StartLayerMove(env); break;
+        case ToolId::CanvasRotate: StartRotate(env); break;
+        case ToolId::RectEdit: EnterDrag(env, DragState::RectEdit, static_cast<uint8_t>(sub)); break;
+        case ToolId::Selection: SelectionPress(env, sub); break;
+        case ToolId::Eyedropper: PickDensity(env); break;
+    }
+}
+
+void ResetRotation(ToolEnv& env) {
+    SetAngle(env.view, env.canvas.canvasImage, 0, true, true);
+    env.host.ViewChanged();
+}
+
+void RightPress(ToolEnv& env) {
+    const DrawSettings& ds = Draw(env);
+    DragRecord& d = Drag(env);
+    if (ds.toolNo == static_cast<uint8_t>(ToolId::DotPen) && (ds.toolDot & kToolDotRightErase)) {
+        d.shapeTool = 1;
+        StartDotLine(env, true);
+        return;
+    }
+    if (ds.toolNo == static_cast<uint8_t>(ToolId::CanvasRotate) ||
+        (KeyDown(env, vk::kSpace) && (d.pressMods & kModAlt))) {
+        ResetRotation(env);
+        Swallow(env);
+        return;
+    }
+    switch (Env(env).rBttFunc) {
+        case 0: StartBrushLine(env, 0); break;  // registered brush [1], full pressure
+        case 1: StartScroll(env); break;
+        case 2:
+            env.host.Undo();
+            Swallow(env);
+            break;
+        default: break;
+    }
+}
+
+void SidePress(ToolEnv& env, int function) {
+    switch (function) {
+        case 1: StartBrushLine(env, 0); break;
+        case 2: StartScroll(env); break;
+        case 3: StartRotate(env); break;
+        case 4:
+            env.host.Undo();
+            Swallow(env);
+            break;
+        case 5:
+            if (env.brushes.ToggleRegistered(2)) env.host.BrushChanged();
+            Swallow(env);
+            break;
+        default: break;
+    }
+}
+
+// A further left press during a drag that waits for clicks.
+void FurtherClick(ToolEnv& env) {
+    DragRecord& d = Drag(env);
+    const ViewPoint p = env.host.CursorPos();
+    switch (d.dragState) {
+        case DragState::Text: break;  // moving the text comes with the text tool
+        case DragState::MultiClick:
+            HideLine(env);
+            if (d.dragSub == 0) {
+                // The polyline's segment to the click is drawn with the shape drawing.
+                d.anchor = p;
+            } else if (d.dragSub == 2) {
+                // A new polygon vertex: added with the polygon filler.
+            }
+            break;
+        default: break;
+    }
+}
+
+// ---- moves ---------------------------------------------------------------------------
+
+// A window displacement in canvas units, unrounded (the same mapping as
+// ViewState::WindowVectorToCanvas without its truncation).
+ViewPointF WindowVectorToCanvasExact(const ViewState& v, double dx, double dy) {
+    double x = (dx * v.trig.cosNeg - dy * v.trig.sinNeg) * v.trig.invScale;
+    const double y = (dy * v.trig.cosNeg + dx * v.trig.sinNeg) * v.trig.invScale;
+    if (v.mirrored) x = -x;
+    return ViewPointF{x, y};
+}
+
+void MoveLayers(ToolEnv& env, ViewPoint from, ViewPoint to) {
+    ToolState& t = env.tool;
+    ViewPointF v = WindowVectorToCanvasExact(env.view, to.x - from.x, to.y - from.y);
+    if (KeyDown(env, vk::kShift))
+        v.y = 0;
+    else if (KeyDown(env, vk::kControl))
+        v.x = 0;
+    // Whole pixels of the running total, so slow drags at high zoom still move.
+    t.moveX += v.x;
+    t.moveY += v.y;
+    const int32_t tx = TruncToInt32(t.moveX), ty = TruncToInt32(t.moveY);
+    if (tx == t.movedX && ty == t.movedY) return;
+    env.canvas.layers.MoveLayers(t.moveLayer, tx - t.movedX, ty - t.movedY, t.moveMode);
+    t.movedX = tx;
+    t.movedY = ty;
+    // A selection moves with the layers once selections exist.
+    env.host.CanvasChanged(Box{0, 0, env.canvas.width - 1, env.canvas.height - 1});
+}
+
+void RotateMove(ToolEnv& env, ViewPoint p) {
+    const DragRecord& d = Drag(env);
+    const double turn = DirectionFromCentre(env, p) - env.tool.pressDirection;
+    int64_t a = d.aux + static_cast<int64_t>(turn * kHundredthsPerRadian);
+    while (a > kMaxAngle) a -= 36000;
+    while (a < -kMaxAngle) a += 36000;
+    if (KeyDown(env, vk::kControl)) a = a / 4500 * 4500;
+    if (a == env.view.angle) return;
+    // The drag turns the picture about the window centre: bring a scrolled view's
+    // reference point there first.
+    const bool recentre = env.view.viewScroll.x != 0 || env.view.viewScroll.y != 0;
+    SetAngle(env.view, env.canvas.canvasImage, static_cast<int32_t>(a), false, recentre);
+    env.host.ViewChanged();
+}
+
+void BrushSizeMove(ToolEnv& env, ViewPoint p) {
+    ToolState& t = env.tool;
+    const DragRecord& d = Drag(env);
+    const BrushRecord& r = env.brushes.Working().record;
+    int64_t n = int64_t{t.sizeTenths} + int64_t{p.x - d.lastCursor.x} * Env(env).brushSizeAdd;
+    n = std::min<int64_t>(n, r.sizeMax);
+    n = std::max<int64_t>(n, 5);
+    if (n != t.sizeTenths) {
+        t.sizeTenths = static_cast<int32_t>(n);
+        BrushRecord changed = r;
+        changed.size = static_cast<uint16_t>(n);
+        env.brushes.EditWorking(changed);
+        env.host.BrushChanged();
+    }
+    Drag(env).aux = SizeCircleDiameter(env, t.sizeTenths);
+    ShowCircle(env, p, Drag(env).aux);
+}
+
+void BrushLineMove(ToolEnv& env) {
+    ToolState& t = env.tool;
+    DrawContext* dc = Context(env);
+    if (!dc) return;
+    const PointerReading p = ReadPointer(env, true, false);
+    PushPoint(t.stroke.ring, p.x, p.y, p.pressure, true);
+    HideCircle(env);
+    dc->ClearDirty();
+    AdvanceStroke(t.stroke, *dc);
+    EndEditStep(env);
+    if (Drag(env).aux > 0) ShowCircle(env, PointerWindowPos(env), Drag(env).aux);
+}
+
+void DotLineMove(ToolEnv& env) {
+    DrawContext* dc = Context(env);
+    if (!dc) return;
+    const PointerReading p = ReadPointer(env, true, false);
+    dc->ClearDirty();
+    DotLineTo(env.tool.dotLine, *dc, p.ix, p.iy);
+    EndEditStep(env);
+}
+
+// Length and angle of a line drag in the status bar.
+void ShowLineStatus(ToolEnv& env, ViewPoint from, ViewPoint to) {
+    const ViewPointF a = env.view.WindowToCanvasF(from.x, from.y);
+    const ViewPointF b = env.view.WindowToCanvasF(to.x, to.y);
+    env.host.ShowStatusText(MeasureStatusText(a, b, env.canvas.dpi));
+}
+
+bool LineStatusWanted(const ToolEnv& env) {
+    const DragRecord& d = env.tool.drag;
+    if (d.dragState == DragState::LineDrag && d.dragSub == 5) return true;
+    const bool lineLike = (d.dragState == DragState::LineDrag && d.dragSub == 0) ||
+                          (d.dragState == DragState::MultiClick && d.dragSub <= 1);
+    return lineLike && (Env(env).optFlag & kOptLineStatus);
+}
+
+// The rubber-band line from the anchor to the pointer (45-degree steps with Ctrl).
+void LineDragMove(ToolEnv& env, ViewPoint p) {
+    DragRecord& d = Drag(env);
+    if (KeyDown(env, vk::kControl)) p = Constrain45(p, d.anchor);
+    d.current = p;
+    ShowLine(env, d.anchor, p);
+    if (LineStatusWanted(env)) ShowLineStatus(env, d.anchor, p);
+}
+
+// ---- ends ----------------------------------------------------------------------------
+
+void EndDrag(ToolEnv& env) {
+    DragRecord& d = Drag(env);
+    HideRubberBands(env);
+    const bool captured = d.dragState != DragState::Text;
+    d.dragState = DragState::Idle;
+    d.dragSub = 0;
+    env.tool.moveLayer = nullptr;
+    if (captured) env.host.ReleaseMouse();
+    env.host.SetCursorShape(PointerCursor::Normal);
+}
+
+// After the view drags: a rotated or reduced view gets its smooth picture back.
+void FinishViewDrag(ToolEnv& env) {
+    env.host.SetCursorShape(PointerCursor::Normal);
+    if (env.view.angle != 0 || env.view.zoom < 100) {
+        RedrawView(env.view, env.canvas.canvasImage, true);
+        env.host.ViewChanged();
+    }
+}
+
+void FinishLayerMove(ToolEnv& env) {
+    ToolState& t = env.tool;
+    if ((t.movedX != 0 || t.movedY != 0) && env.canvas.recorder)
+        env.canvas.recorder->RecordLayerMove(env.canvas, t.movedX, t.movedY);
+    env.canvas.layers.ClearMoved();
+    if (t.movedX != 0 || t.movedY != 0) env.host.LayersChanged();
+}
+
+void FinishBrushLine(ToolEnv& env) {
+    DrawContext* dc = Context(env);
+    HideCircle(env);
+    if (!dc) return;
+    const PointerReading p = ReadPointer(env, true, false);
+    dc->ClearDirty();
+    FlushStroke(env.tool.stroke, *dc, StrokePoint{p.x, p.y, p.pressure});
+    EndEditStep(env);
+    EndEdit(env);
+}
+
+// The right button (or Enter) during a drag that waits for clicks: 7 cancels the Bezier,
+// 8 draws the spline, 21 ends the lines (0, 1) or fills the polygon (2).
+void FinishMultiClick(ToolEnv& env) {
+    const DragRecord& d = Drag(env);
+    HideRubberBands(env);
+    switch (d.dragState) {
+        case DragState::Bezier: break;
+        case DragState::Spline: break;  // drawn with the spline curve
+        case DragState::MultiClick:
+            if (d.dragSub <= 1) {
+                EndEdit(env);
+                ShowToolHint(env);
+            }
+            // The polygon (sub 2) is filled with the polygon filler.
+            break;
+        default: break;
+    }
+}
+
+bool WaitsForClicks(DragState s) {
+    return s == DragState::Bezier || s == DragState::Spline || s == DragState::MultiClick;
+}
+
+// The release action of the running drag. False when the drag goes on (the states that
+// wait for further clicks).
+bool ReleaseAction(ToolEnv& env) {
+    DragRecord& d = Drag(env);
+    switch (d.dragState) {
+        case DragState::Scroll:
+        case DragState::CanvasRotate: FinishViewDrag(env); break;
+        case DragState::ZoomDrag:
+            RedrawView(env.view, env.canvas.canvasImage, true);
+            env.host.ViewChanged();
+            break;
+        case DragState::LayerMove: FinishLayerMove(env); break;
+        case DragState::BrushLine: FinishBrushLine(env); break;
+        case DragState::DotLine: EndEdit(env); break;
+        case DragState::BrushSize: HideCircle(env); break;
+        case DragState::LineDrag:
+            HideLine(env);
+            switch (d.dragSub) {
+                case 0: ShowToolHint(env); break;  // the straight line is drawn with the shapes
+                case 1:
+                    // The Bezier goes on with its two control points.
+                    d.dragState = DragState::Bezier;
+                    d.aux = 0;
+                    return false;
+                case 2:
+                case 3: break;  // ruler angles: set with the rulers
+                case 4: break;  // the gradation is drawn with the gradation tool
+                case 5: ShowToolHint(env); break;
+                default: break;
+            }
+            break;
+        case DragState::Bezier:
+            // First release: on to the second control point; second: the curve.
+            if (++d.aux < 2) return false;
+            break;
+        case DragState::Spline:
+            // Every release after the first adds a point (the curve comes with the spline).
+            return false;
+        case DragState::Text:
+        case DragState::MultiClick: return false;
+        case DragState::RectEdit:
+        case DragState::BoxDrag:
+        case DragState::EllipseDrag:
+        case DragState::Outline:
+        case DragState::RulerCentre:
+        case DragState::ClosedStroke:
+        case DragState::SelectionBrush:
+        case DragState::SelectionMove:
+        case DragState::FillWait:
+        case DragState::Swallow:
+        case DragState::Idle: break;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---- entry points --------------------------------------------------------------------
+
+bool PointerDown(ToolEnv& env, int button, bool eraser, bool fromMouse) {
+    ToolState& t = env.tool;
+    DragRecord& d = t.drag;
+    PointerHost& host = env.host;
+    if (DragActive(t)) {
+        if (button == kButtonLeft && (fromMouse ? 1 : 0) == d.dragSource) FurtherClick(env);
+        return false;
+    }
+    if (host.ModalDialogOpen() || host.OtherWindowHasCapture() || !host.PointerOverCanvas()) return false;
+    // The tablet driver's own click that follows a pen stroke.
+    if (button == kButtonLeft && fromMouse && t.penUpSeen && host.TickMs() - d.penUpTime < kPenClickDelayMs)
+        return false;
+
+    d.dragButton = static_cast<uint8_t>(button);
+    d.dragSource = 1;
+    d.lastCursor = host.CursorPos();
+    d.pressMods = ReadMods(host);
+    d.eraserEnd = 0;
+    d.shapeTarget = 0;
+    switch (button) {
+        case kButtonLeft: ToolPress(env, eraser, fromMouse); break;
+        case kButtonRight: RightPress(env); break;
+        case kButtonMiddle: StartScroll(env); break;
+        case kButtonSide1: SidePress(env, Env(env).sideFunc1); break;
+        case kButtonSide2: SidePress(env, Env(env).sideFunc2); break;
+        default: break;
+    }
+    if (!DragActive(t)) return false;
+    if (d.dragState != DragState::Text) host.CaptureMouse();
+    return true;
+}
+
+void PointerMove(ToolEnv& env, bool fromMouse) {
+    ToolState& t = env.tool;
+    DragRecord& d = t.drag;
+    if (!DragActive(t) || (fromMouse ? 1 : 0) != d.dragSource) return;
+    const ViewPoint p = env.host.CursorPos();
+    switch (d.dragState) {
+        case DragState::Scroll:
+            ScrollBy(env.view, env.canvas.canvasImage, d.lastCursor.x - p.x, d.lastCursor.y - p.y);
+            env.host.ViewChanged();
+            break;
+        case DragState::CanvasRotate: RotateMove(env, p); break;
+        case DragState::ZoomDrag: {
+            const int64_t z = int64_t{env.view.zoom} - (int64_t{p.y} - d.lastCursor.y);
+            const int32_t zoom = ClampZoom(static_cast<int32_t>(std::clamp<int64_t>(z, kMinZoom, kMaxZoom)));
+            if (zoom != env.view.zoom) {
+                SetZoom(env.view, env.canvas.canvasImage, zoom, false, false);
+                env.host.ViewChanged();
+            }
+            break;
+        }
+        case DragState::LayerMove: MoveLayers(env, d.lastCursor, p); break;
+        case DragState::BrushLine: BrushLineMove(env); break;
+        case DragState::DotLine: DotLineMove(env); break;
+        case DragState::BrushSize: BrushSizeMove(env, p); break;
+        case DragState::LineDrag:
+        case DragState::MultiClick: LineDragMove(env, p); break;
+        // Previews and actions of these drags come with their tools.
+        case DragState::Bezier:
+        case DragState::Spline:
+        case DragState::Text:
+        case DragState::RectEdit:
+        case DragState::BoxDrag:
+        case DragState::EllipseDrag:
+        case DragState::Outline:
+        case DragState::RulerCentre:
+        case DragState::ClosedStroke:
+        case DragState::SelectionBrush:
+        case DragState::SelectionMove:
+        case DragState::FillWait:
+        case DragState::Swallow:
+        case DragState::Idle: break;
+    }
+    d.lastCursor = p;
+}
+
+void PointerUp(ToolEnv& env, int button, bool fromMouse) {
+    ToolState& t = env.tool;
+    DragRecord& d = t.drag;
+    if (!DragActive(t)) return;
+    if (button == kButtonRight && WaitsForClicks(d.dragState)) {
+        FinishMultiClick(env);
+        EndDrag(env);
+        return;
+    }
+    if (button != d.dragButton || (fromMouse ? 1 : 0) != d.dragSource) return;
+    if (ReleaseAction(env)) EndDrag(env);
+}
+
+void DragKey(ToolEnv& env, int key) {
+    DragRecord& d = env.tool.drag;
+    if (!DragActive(env.tool)) return;
+    switch (key) {
+        case vk::kBack:
+            if (d.dragState == DragState::MultiClick && d.dragSub == 0) {
+                // The closing side back to the first point is drawn with the polyline.
+                FinishMultiClick(env);
+                EndDrag(env);
+            } else if (d.dragState == DragState::Spline) {
+                if (d.points.count < 2)
+                    EndDrag(env);
+                else
+                    --d.points.count;
+            }
+            break;
+        case vk::kReturn:
+            if (WaitsForClicks(d.dragState)) {
+                FinishMultiClick(env);
+                EndDrag(env);
+            }
+            break;
+        case vk::kEscape:
+            if (d.dragState == DragState::MultiClick && d.dragSub == 2) EndDrag(env);
+            break;
+        default: break;
+    }
+}
+
+void CancelDrag(ToolEnv& env) {
+    DragRecord& d = env.tool.drag;
+    if (!DragActive(env.tool)) return;
+    if (d.dragButton == kButtonLeft && WaitsForClicks(d.dragState))
+        FinishMultiClick(env);
+    else
+        ReleaseAction(env);
+    EndDrag(env);
+}
+
+PointerReading ReadPointer(const ToolEnv& env, bool applyRuler, bool rounding) {
+    const ToolState& t = env.tool;
+    double wx, wy;
+    PointerReading r;
+    if (t.drag.dragSource == 0) {
+        r.pressure = t.tablet.Pressure();
+        if (Env(env).optFlag & kOptUseMousePosition) {
+            const ViewPoint c = env.host.CursorPos();
+            wx = c.x;
+            wy = c.y;
+        } else {
+            wx = t.tablet.WindowX();
+            wy = t.tablet.WindowY();
+        }
+    } else {
+        const ViewPoint c = env.host.CursorPos();
+        wx = c.x;
+        wy = c.y;
+    }
+    const ViewPointF c = env.view.WindowToCanvasF(wx, wy);
+    r.x = c.x;
+    r.y = c.y;
+    (void)applyRuler;  // samples are snapped to the ruler once rulers exist
+    if (rounding) {
+        r.ix = TruncToInt32(std::floor(r.x + 0.5));
+        r.iy = TruncToInt32(std::floor(r.y + 0.5));
+    } else {
+        r.ix = TruncToInt32(r.x);
+        r.iy = TruncToInt32(r.y);
+    }
+    return r;
+}
+
+int ToolHintText(ToolId tool, int subType) {
+    switch (tool) {
+        case ToolId::Brush:
+        case ToolId::DotPen:
+            if (subType == 0) return tool == ToolId::Brush ? kHintBrushFree : kHintDotFree;
+            return subType >= 1 && subType <= 7 ? kHintDrawSubBase + subType : 0;
+        case ToolId::ShapeFill:
+        case ToolId::ShapeErase:
+            switch (static_cast<ShapeSub>(subType)) {
+                case ShapeSub::Box: return kHintDrawSubBase + static_cast<int>(DrawSub::Box);
+                case ShapeSub::Ellipse: return kHintDrawSubBase + static_cast<int>(DrawSub::Circle);
+                case ShapeSub::Polygon: return kHintPolygon;
+                default: return 0;
+            }
+        case ToolId::ClosedFill:
+            if (subType == 1) return kHintDrawSubBase + static_cast<int>(DrawSub::Box);
+            if (subType == 2) return kHintPolygon;
+            return 0;
+        case ToolId::Measure:
+        case ToolId::RectEdit: return 0;
+        default: return kHintToolBase + static_cast<int>(tool);
+    }
+}
+
+void ShowToolHint(ToolEnv& env) {
+    const DrawSettings& ds = Draw(env);
+    if (ds.toolNo >= kToolCount) {
+        env.host.ShowHint(0);
+        return;
+    }
+    env.host.ShowHint(ToolHintText(static_cast<ToolId>(ds.toolNo), ds.toolDrawType[ds.toolNo]));
+}
+
+void WheelStep(ToolEnv& env, bool up) {
+    if (DragActive(env.tool)) return;
+    if (Env(env).wheelFunc == 1) {
+        if (SelectAdjacent(env.canvas, !up)) env.host.LayersChanged();
+        return;
+    }
+    StepZoom(env.view, env.canvas.canvasImage, up, true, false);
+    env.host.ViewChanged();
+}
+
+}  // namespace nibora
