@@ -1,0 +1,30 @@
+#include "app/canvas_redraw.h"
+
+#include "image/compose.h"
+#include "view/view_commands.h"
+
+namespace nibora {
+
+std::optional<Rect> UpdateCanvasRect(CanvasState& state, ViewState& view, int32_t x, int32_t y, int32_t w,
+                                     int32_t h) {
+    return UpdateCanvasRect(view, state.canvasImage, x, y, w, h,
+                            [&state](const Rect& rect) { RecomposeRect(state, rect); });
+}
+
+std::optional<Rect> UpdateCanvasBox(CanvasState& state, ViewState& view, const Box& box) {
+    if (box.Empty()) return std::nullopt;
+    const Rect r = Rect::FromBox(box);
+    return UpdateCanvasRect(state, view, r.x, r.y, r.w, r.h);
+}
+
+void RecomposeAll(CanvasState& state) {
+    if (state.canvasImage.Empty()) return;
+    RecomposeRect(state, Rect{0, 0, state.canvasImage.Width(), state.canvasImage.Height()});
+}
+
+void RefreshAll(CanvasState& state, ViewState& view) {
+    RecomposeAll(state);
+    RedrawView(view, state.canvasImage, true);
+}
+
+}  // namespace nibora

@@ -1,0 +1,26 @@
+#pragma once
+// The redraw paths of the document: every edit ends in one of these. They recompose
+// canvasImage from the layers and render the canvas window's back buffer; the canvas
+// widget then repaints the returned window rectangle (or everything).
+#include <cstdint>
+#include <optional>
+
+#include "app/canvas_state.h"
+#include "image/box.h"
+#include "view/view_state.h"
+
+namespace nibora {
+
+// Recomposes canvas rect (x, y, w, h) (clipped to the canvas) and renders the window
+// rectangle over it: the rectangle to repaint, or none when nothing visible changed.
+std::optional<Rect> UpdateCanvasRect(CanvasState& state, ViewState& view, int32_t x, int32_t y, int32_t w,
+                                     int32_t h);
+// The same for an inclusive dirty box.
+std::optional<Rect> UpdateCanvasBox(CanvasState& state, ViewState& view, const Box& box);
+// Recomposes the whole canvas.
+void RecomposeAll(CanvasState& state);
+// Recomposes everything and renders the whole client area smoothly; repaint everything
+// (and let the preview window refresh itself).
+void RefreshAll(CanvasState& state, ViewState& view);
+
+}  // namespace nibora
