@@ -1,0 +1,140 @@
+#include "app/draw_operation.h"
+
+#include "app/edit_observer.h"
+#include "app/message_sink.h"
+#include "app/undo_ops.h"
+#include "draw/brush_setup.h"
+#include "image/compose.h"
+#include "input/brush_list.h"
+
+namespace nibora {
+namespace {
+
+DrawType DrawTypeFromBits(uint32_t bits) {
+    return bits <= 4 ? static_cast<DrawType>(bits) : DrawType::Overlay;
+}
+
+void ShowMessage(CanvasState& s, int id) {
+    if (s.messages) s.messages->ShowMessage(id);
+}
+
+// Recomposes box (clipped to the canvas) and lets the window show it.
+void ShowBox(CanvasState& s, Box box, bool show) {
+    box = IntersectBox(box, Box{0, 0, s.width - 1, s.height - 1});
+    if (box.Empty()) return;
+    RecomposeRect(s, Rect::FromBox(box));
+    if (s.editObserver) s.editObserver->CanvasChanged(box, show);
+}
+
+}  // namespace
+
+void ConfigureBrush(CanvasState& s, BrushList& brushes, int brushIndex, bool keepPressure, bool eraserInUse) {
+    const BrushEntry& e = brushes.EntryFor(brushIndex, keepPressure, eraserInUse);
+    const GreyImage* option = s.textureImage.Empty() ? nullptr : &s.textureImage;
+    ApplyBrushRecord(e.record, e.images, option, brushes.Images().DefaultTip(), keepPressure,
+                     s.brushParams, s.drawContext);
+}
+
+void SetupDrawContext(CanvasState& s, BrushList* brushes, int tool, int brushIndex, bool keepPressure,
+                      bool eraserInUse) {
+    DrawContext& dc = s.drawContext;
+    dc.canvasWidth = s.width;
+    dc.canvasHeight = s.height;
+    dc.pixelSink = PixelSink::WriteWithCapture;
+    dc.target = s.currentLayer ? &s.currentLayer->image : nullptr;
+    dc.brush = &s.brushParams;
+    dc.texture = s.textureImage.Empty() ? nullptr : &s.textureImage;
+    dc.limitImage = s.currentLayer ? s.layers.MaskFor(s.currentLayer) : nullptr;
+    dc.selectionImage = s.selectionImage.CountTiles() > 0 ? &s.selectionImage : nullptr;
+    dc.thinLine = false;
+    const DrawSettings& t = s.tools;
+    switch (tool) {
+        case kToolBrush:
+            if (brushes) ConfigureBrush(s, *brushes, brushIndex, keepPressure, eraserInUse);
+            break;
+        case kToolDot: {
+            dc.drawType = DrawType::Overwrite;
+            dc.texture = nullptr;
+            const int kind = t.toolDot & 0xFF;
+            dc.plotKind = kind <= 2 ? static_cast<PlotKind>(kind) : PlotKind::Plot1;
+            dc.thinLine = (t.toolDot & 0x100) != 0;
+            break;
+        }
+        case kToolShapeFill: dc.drawType = DrawTypeFromBits((t.toolPolyPaint >> 8) & 7); break;
+        case kToolShapeErase: dc.drawType = DrawType::Erase; break;
+        case kToolFill: dc.drawType = DrawTypeFromBits((t.toolPaint >> 3) & 7); break;
+        case kToolOpaqueErase:
+            dc.drawType = DrawType::Erase;
+            dc.texture = nullptr;
+            break;
+        case kToolClosedFill: dc.drawType = DrawTypeFromBits((t.toolPaintClose >> 1) & 7); break;
+        case kToolGradation: dc.drawType = DrawTypeFromBits((t.toolGrad >> 8) & 7); break;
+        case kToolText: dc.drawType = DrawType::Overlay; break;
+        case kToolRectEdit:
+        case kToolSelection:
+            dc.drawType = DrawType::Overwrite;
+            dc.texture = nullptr;
+            dc.limitImage = nullptr;
+            dc.selectionImage = nullptr;
+            break;
+        default: break;
+    }
+}
+
+void BeginDraw(CanvasState& s) {
+    DrawContext& dc = s.drawContext;
+    dc.errorFlags = 0;
+    dc.dirtyValid = 0;
+    dc.canvasWidth = s.width;
+    dc.canvasHeight = s.height;
+    dc.dabCache.ForgetTip();
+    s.opDirty = Box{};
+    s.undoCapture.FreeTiles();
+    dc.captureImage = &s.undoCapture;
+    if (s.currentLayer) {
+        // Without a table the edit could not be undone consistently: treat it as a
+        // capture that ran out of memory.
+        if (!s.undoCapture.CopyGeometry(s.currentLayer->image)) dc.errorFlags |= kErrorCaptureTile;
+        s.captureGeometry = s.currentLayer->image.GetGeometry();
+    }
+}
+
+bool EndStep(CanvasState& s, bool show) {
+    DrawContext& dc = s.drawContext;
+    if (!dc.dirtyValid) return false;
+    const Box box{dc.dirtyX1, dc.dirtyY1, dc.dirtyX2, dc.dirtyY2};
+    s.opDirty = UnionBox(s.opDirty, box);
+    ShowBox(s, box, show);
+    return true;
+}
+
+void EndDraw(CanvasState& s) {
+    DrawContext& dc = s.drawContext;
+    const bool changed = !s.opDirty.Empty();
+    // Failures are reported even when nothing could be drawn at all.
+    if (dc.errorFlags & kErrorLayerTile) ShowMessage(s, 41006);
+    if (dc.errorFlags & kErrorCaptureTile) {
+        s.undo.Clear();
+        ShowMessage(s, 41007);
+    }
+    if (changed && dc.errorFlags == 0) {
+        Box box = IntersectBox(s.opDirty, Box{0, 0, s.width - 1, s.height - 1});
+        const Rect rect = box.Empty() ? Rect{-1, 0, 0, 0} : Rect::FromBox(box);
+        RecordEdit(s, rect);
+    }
+    s.undoCapture.FreeTiles();
+    if (changed && s.currentLayer) {
+        s.currentLayer->thumbnailStale = 1;
+        if (s.editObserver) s.editObserver->EditFinished(s.currentIndex);
+    }
+}
+
+void EndDrawWithStep(CanvasState& s) {
+    DrawContext& dc = s.drawContext;
+    s.opDirty = dc.dirtyValid ? Box{dc.dirtyX1, dc.dirtyY1, dc.dirtyX2, dc.dirtyY2} : Box{};
+    const Box box = s.opDirty;
+    EndDraw(s);
+    if (!box.Empty()) ShowBox(s, box, true);
+}
+
+}  // namespace nibora
