@@ -1,0 +1,90 @@
+#pragma once
+// A document, a view and a fake canvas window for the pointer and tablet tests.
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/canvas_state.h"
+#include "app/document_ops.h"
+#include "app/settings.h"
+#include "input/brush_list.h"
+#include "input/key_table.h"
+#include "input/pointer_host.h"
+#include "input/tool_state.h"
+#include "view/view_commands.h"
+#include "view/view_state.h"
+
+namespace nibora {
+
+class FakePointerHost : public PointerHost {
+public:
+    ViewPoint cursor{100, 100};
+    std::set<int> held;
+    uint32_t tick = 1000000;
+    int captures = 0, releases = 0;
+    int undos = 0;
+    int viewChanges = 0;
+    int brushChanges = 0;
+    std::vector<Box> changed;
+    int hint = -1;
+    std::string status;
+    std::vector<int> messages;
+
+    ViewPoint CursorPos() const override { return cursor; }
+    bool KeyHeld(int code) const override { return held.count(code) != 0; }
+    uint32_t TickMs() const override { return tick; }
+    void CaptureMouse() override { ++captures; }
+    void ReleaseMouse() override { ++releases; }
+    void CanvasChanged(const Box& box) override { changed.push_back(box); }
+    void RefreshAll() override {}
+    void RepaintWindow(const Rect&) override {}
+    void ViewChanged() override { ++viewChanges; }
+    void ShowHint(int textId) override { hint = textId; }
+    void ShowStatusText(const std::string& text) override { status = text; }
+    void Undo() override { ++undos; }
+    void BrushChanged() override { ++brushChanges; }
+    void ShowMessage(int textId) override { messages.push_back(textId); }
+};
+
+// A 200 x 200 canvas with one layer shown 1:1 in a 200 x 200 window.
+struct PointerFixture {
+    PointerFixture() {
+        NewCanvas(canvas, 200, 200, 96, true);
+        view.Init();
+        ResizeView(view, canvas.canvasImage, 200, 200, false);
+        view.ResetViewOrigin(200, 200);
+    }
+
+    bool Press(int button, ViewPoint at) {
+        host.cursor = at;
+        return PointerDown(env, button, false, true);
+    }
+    void MoveTo(ViewPoint at) {
+        host.cursor = at;
+        PointerMove(env, true);
+    }
+    void Release(int button, ViewPoint at) {
+        host.cursor = at;
+        PointerUp(env, button, true);
+    }
+    // A whole mouse drag through the points with one button.
+    void Drag(int button, std::initializer_list<ViewPoint> points) {
+        auto it = points.begin();
+        Press(button, *it);
+        for (++it; it != points.end(); ++it) MoveTo(*it);
+        Release(button, *(points.end() - 1));
+    }
+    DragState State() const { return tool.drag.dragState; }
+
+    CanvasState canvas;
+    ViewState view;
+    Settings settings;
+    BrushList brushes;
+    KeyTable keys;
+    ToolState tool;
+    FakePointerHost host;
+    ToolEnv env{canvas, view, settings, brushes, keys, tool, host};
+};
+
+}  // namespace nibora

@@ -1,0 +1,286 @@
+// The pointer state machine: the press decision, the view drags, the layer move with its
+// undo step, the eyedropper and the brush size drag, with a fake canvas window.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/document_recorder.h"
+#include "input/virtual_key.h"
+#include "view/view_status_text.h"
+#include "pointer_fixture.h"
+
+namespace nibora {
+namespace {
+
+struct ToolStateTest : ::testing::Test, PointerFixture {
+    void SetTool(ToolId t, int sub = 0) {
+        settings.draw.toolNo = static_cast<uint8_t>(t);
+        settings.draw.toolDrawType[static_cast<int>(t)] = static_cast<uint8_t>(sub);
+    }
+};
+
+TEST_F(ToolStateTest, PressDecisionPicksTheDragState) {
+    struct Case {
+        ToolId tool;
+        int sub;
+        std::vector<int> keys;  // virtual keys held at the press
+        int boundCommand;       // a command bound to key 'K' and held, or 0
+        DragState state;
+        int dragSub;
+    };
+    const Case cases[] = {
+        {ToolId::Brush, 0, {vk::kSpace}, 0, DragState::Scroll, 0},
+        {ToolId::Brush, 0, {vk::kSpace, vk::kMenu}, 0, DragState::CanvasRotate, 0},
+        {ToolId::Brush, 0, {vk::kSpace, vk::kControl}, 0, DragState::ZoomDrag, 0},
+        {ToolId::Fill, 0, {}, 1700, DragState::ZoomDrag, 0},
+        {ToolId::Fill, 0, {}, 1410, DragState::LayerMove, 0},  // held tool: move
+        {ToolId::Brush, 1, {}, 0, DragState::LineDrag, 0},
+        {ToolId::DotPen, 2, {}, 0, DragState::BoxDrag, 0},
+        {ToolId::Brush, 3, {}, 0, DragState::EllipseDrag, 0},
+        {ToolId::Brush, 0, {}, 1501, DragState::LineDrag, 0},  // held sub-type: straight line
+        {ToolId::Brush, 6, {}, 0, DragState::LineDrag, 1},
+        {ToolId::DotPen, 7, {}, 0, DragState::Spline, 0},
+        {ToolId::ShapeFill, 1, {}, 0, DragState::EllipseDrag, 1},
+        {ToolId::ShapeErase, 2, {}, 0, DragState::MultiClick, 2},
+        {ToolId::Fill, 0, {}, 0, DragState::FillWait, 0},
+        {ToolId::OpaqueErase, 0, {}, 0, DragState::FillWait, 1},
+        {ToolId::ClosedFill, 0, {}, 0, DragState::ClosedStroke, 0},
+        {ToolId::ClosedFill, 3, {}, 0, DragState::Outline, 1},
+        {ToolId::Gradation, 0, {}, 0, DragState::LineDrag, 4},
+        {ToolId::Measure, 0, {}, 0, DragState::LineDrag, 5},
+        {ToolId::CanvasRotate, 0, {}, 0, DragState::CanvasRotate, 0},
+        {ToolId::RectEdit, 3, {}, 0, DragState::RectEdit, 3},
+        {ToolId::Selection, 0, {}, 0, DragState::SelectionBrush, 0},
+        {ToolId::Selection, 1, {}, 0, DragState::BoxDrag, 3},
+        {ToolId::Eyedropper, 0, {}, 0, DragState::Swallow, 0},
+        {ToolId::Text, 0, {}, 0, DragState::Text, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tool " << int(c.tool) << " sub " << c.sub << " cmd " << c.boundCommand);
+        SetTool(c.tool, c.sub);
+        keys.ClearAll();
+        host.held = std::set<int>(c.keys.begin(), c.keys.end());
+        if (c.boundCommand) {
+            ASSERT_TRUE(keys.Bind(c.boundCommand, 'K'));
+            host.held.insert('K');
+        }
+        const int capturesBefore = host.captures;
+        EXPECT_TRUE(Press(kButtonLeft, {50, 60}));
+        EXPECT_EQ(State(), c.state);
+        EXPECT_EQ(tool.drag.dragSub, c.dragSub);
+        EXPECT_EQ(tool.drag.anchor, (ViewPoint{50, 60}));
+        // The text tool places its text without taking the mouse.
+        EXPECT_EQ(host.captures - capturesBefore, c.state == DragState::Text ? 0 : 1);
+        host.held.clear();
+        CancelDrag(env);
+        EXPECT_EQ(State(), DragState::Idle);
+    }
+}
+
+TEST_F(ToolStateTest, PressIsIgnoredWhereTheWindowCannotTakeIt) {
+    struct BlockedHost : FakePointerHost {
+        bool modal = false, otherCapture = false, over = true;
+        bool ModalDialogOpen() const override { return modal; }
+        bool OtherWindowHasCapture() const override { return otherCapture; }
+        bool PointerOverCanvas() const override { return over; }
+    };
+    BlockedHost blocked;
+    ToolEnv e{canvas, view, settings, brushes, keys, tool, blocked};
+    SetTool(ToolId::Measure);
+    blocked.modal = true;
+    EXPECT_FALSE(PointerDown(e, kButtonLeft, false, true));
+    blocked.modal = false;
+    blocked.otherCapture = true;
+    EXPECT_FALSE(PointerDown(e, kButtonMiddle, false, true));
+    blocked.otherCapture = false;
+    blocked.over = false;
+    EXPECT_FALSE(PointerDown(e, kButtonRight, false, true));
+    EXPECT_EQ(State(), DragState::Idle);
+    EXPECT_EQ(blocked.captures, 0);
+}
+
+TEST_F(ToolStateTest, RightButtonFunctions) {
+    SetTool(ToolId::Measure);
+    settings.env.rBttFunc = 2;  // undo
+    EXPECT_TRUE(Press(kButtonRight, {10, 10}));
+    EXPECT_EQ(host.undos, 1);
+    EXPECT_EQ(State(), DragState::Swallow);
+    Release(kButtonLeft, {10, 10});  // another button's release does not end it
+    EXPECT_EQ(State(), DragState::Swallow);
+    Release(kButtonRight, {10, 10});
+    EXPECT_EQ(State(), DragState::Idle);
+    EXPECT_EQ(host.captures, host.releases);
+
+    settings.env.rBttFunc = 1;  // scroll: the picture follows the pointer
+    Drag(kButtonRight, {{100, 100}, {90, 95}});
+    EXPECT_EQ(view.viewScroll, (ViewPoint{10, 5}));
+
+    // With the canvas rotate tool the right button resets the rotation.
+    SetAngle(view, canvas.canvasImage, 3000, false, false);
+    SetTool(ToolId::CanvasRotate);
+    Drag(kButtonRight, {{100, 100}});
+    EXPECT_EQ(view.angle, 0);
+    EXPECT_EQ(host.undos, 1);
+}
+
+TEST_F(ToolStateTest, RotateDragFollowsThePointerAndSnapsWithCtrl) {
+    SetTool(ToolId::CanvasRotate);
+    struct Case {
+        double degrees;
+        bool ctrl;
+        int expected;  // hundredths of a degree
+    };
+    const Case cases[] = {
+        {30, false, 3000}, {30, true, 0}, {-44, true, 0}, {50, true, 4500},
+        {-50, true, -4500}, {100, true, 9000}, {170, false, 17000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        SetAngle(view, canvas.canvasImage, 0, false, false);
+        // Press east of the window centre (100, 100), then go round it at radius 1000.
+        Press(kButtonLeft, {1100, 100});
+        if (c.ctrl) host.held.insert(vk::kControl);
+        const double r = c.degrees * M_PI / 180;
+        MoveTo({static_cast<int>(std::lround(100 + 1000 * std::cos(r))),
+                static_cast<int>(std::lround(100 + 1000 * std::sin(r)))});
+        host.held.clear();
+        Release(kButtonLeft, host.cursor);
+        EXPECT_NEAR(view.angle, c.expected, c.ctrl ? 0 : 10);
+    }
+    // Going on past half a turn wraps into -18000..18000.
+    SetAngle(view, canvas.canvasImage, 17000, false, false);
+    Drag(kButtonLeft, {{1100, 100}, {100, 1100}});  // a quarter turn more
+    EXPECT_NEAR(view.angle, -10000, 10);
+}
+
+TEST_F(ToolStateTest, ZoomDragClampsTo5And800) {
+    host.held = {vk::kSpace, vk::kControl};
+    Press(kButtonLeft, {100, 100});
+    host.held.clear();  // the drag goes on without the keys
+    MoveTo({100, 90});
+    EXPECT_EQ(view.zoom, 110);
+    MoveTo({100, -2000});
+    EXPECT_EQ(view.zoom, 800);
+    MoveTo({100, 3000});
+    EXPECT_EQ(view.zoom, 5);
+    Release(kButtonLeft, host.cursor);
+    EXPECT_EQ(State(), DragState::Idle);
+}
+
+class MoveRecorder : public DocumentRecorder {
+public:
+    void RecordLayerMove(CanvasState& s, int dx, int dy) override {
+        moves.push_back({dx, dy, s.layers.CountMoved()});
+    }
+    struct Entry {
+        int dx, dy, layers;
+    };
+    std::vector<Entry> moves;
+};
+
+TEST_F(ToolStateTest, LayerMoveLeavesOneUndoStepWithTheTotal) {
+    MoveRecorder rec;
+    canvas.recorder = &rec;
+    SetTool(ToolId::Move);
+    const int x0 = canvas.currentLayer->image.OriginX(), y0 = canvas.currentLayer->image.OriginY();
+    Drag(kButtonLeft, {{100, 100}, {110, 104}, {130, 90}, {125, 110}});
+    ASSERT_EQ(rec.moves.size(), 1u);
+    EXPECT_EQ(rec.moves[0].dx, 25);
+    EXPECT_EQ(rec.moves[0].dy, 10);
+    EXPECT_EQ(rec.moves[0].layers, 1);
+    EXPECT_EQ(canvas.currentLayer->image.OriginX() - x0, 25);
+    EXPECT_EQ(canvas.currentLayer->image.OriginY() - y0, 10);
+    EXPECT_EQ(canvas.layers.CountMoved(), 0);
+
+    // Back where it started: no step.
+    Drag(kButtonLeft, {{100, 100}, {140, 120}, {100, 100}});
+    EXPECT_EQ(rec.moves.size(), 1u);
+
+    // Shift keeps the horizontal part only.
+    Press(kButtonLeft, {100, 100});
+    host.held = {vk::kShift};
+    MoveTo({120, 130});
+    host.held.clear();
+    Release(kButtonLeft, host.cursor);
+    ASSERT_EQ(rec.moves.size(), 2u);
+    EXPECT_EQ(rec.moves[1].dx, 20);
+    EXPECT_EQ(rec.moves[1].dy, 0);
+}
+
+TEST_F(ToolStateTest, LayerMoveAtHighZoomAddsUpSmallSteps) {
+    MoveRecorder rec;
+    canvas.recorder = &rec;
+    SetZoom(view, canvas.canvasImage, 400, false, false);
+    SetTool(ToolId::Move);
+    Press(kButtonLeft, {100, 100});
+    for (int x = 101; x <= 112; ++x) MoveTo({x, 100});  // 12 window pixels, one at a time
+    Release(kButtonLeft, host.cursor);
+    ASSERT_EQ(rec.moves.size(), 1u);
+    EXPECT_EQ(rec.moves[0].dx, 3);
+    EXPECT_EQ(rec.moves[0].dy, 0);
+}
+
+TEST_F(ToolStateTest, EyedropperTakesTheDensityUnderThePointer) {
+    ASSERT_TRUE(brushes.AddBrush());
+    Layer* lower = canvas.currentLayer;
+    ASSERT_EQ(NewLayer(canvas, false), DocResult::Changed);  // a second layer above
+    Layer* upper = canvas.currentLayer;
+    ASSERT_NE(lower, upper);
+    WriteContext wc;
+    wc.canvasWidth = wc.canvasHeight = 200;
+    lower->image.SetPixelCapture(wc, 40, 50, 200);
+    upper->image.SetPixelCapture(wc, 40, 50, 100);
+    upper->opacity = 64;  // 50 %
+    SetTool(ToolId::Eyedropper);
+
+    Drag(kButtonLeft, {{40, 50}});
+    EXPECT_EQ(brushes.Working().record.density, 100);  // the current layer alone
+
+    host.held = {vk::kShift};  // all visible layers: 200, then 50 over it
+    Drag(kButtonLeft, {{40, 50}});
+    EXPECT_EQ(brushes.Working().record.density, ApplyDrawType(DrawType::Overlay, 200, 50));
+
+    host.held.clear();
+    Drag(kButtonLeft, {{5, 5}});  // nothing there: the density stays
+    EXPECT_EQ(brushes.Working().record.density, ApplyDrawType(DrawType::Overlay, 200, 50));
+
+    BrushRecord fixed = brushes.Working().record;
+    fixed.saveMode = static_cast<uint8_t>(BrushSaveMode::Fixed);
+    brushes.EditWorking(fixed);
+    Drag(kButtonLeft, {{40, 50}});
+    EXPECT_NE(brushes.Working().record.density, 100);
+}
+
+TEST_F(ToolStateTest, ShiftDragChangesTheBrushSize) {
+    ASSERT_TRUE(brushes.AddBrush());
+    BrushRecord r = brushes.Working().record;
+    r.size = 80;
+    r.sizeMax = 300;
+    brushes.EditWorking(r);
+    settings.env.brushSizeAdd = 10;
+    SetTool(ToolId::Brush);
+    host.held = {vk::kShift};
+    Press(kButtonLeft, {100, 100});
+    ASSERT_EQ(State(), DragState::BrushSize);
+    MoveTo({105, 140});  // 5 px right: +50 tenths
+    EXPECT_EQ(brushes.Working().record.size, 130);
+    MoveTo({200, 100});  // capped at sizeMax
+    EXPECT_EQ(brushes.Working().record.size, 300);
+    MoveTo({0, 100});  // at least half a pixel
+    EXPECT_EQ(brushes.Working().record.size, 5);
+    Release(kButtonLeft, host.cursor);
+    EXPECT_EQ(State(), DragState::Idle);
+}
+
+TEST_F(ToolStateTest, MeasureShowsLengthAndAngleThenTheHint) {
+    SetTool(ToolId::Measure);
+    Press(kButtonLeft, {10, 10});
+    MoveTo({40, 50});  // 30 x 40: 50 px
+    EXPECT_EQ(host.status, MeasureStatusText({10, 10}, {40, 50}, 96));
+    EXPECT_NE(host.status.find("50 px"), std::string::npos);
+    Release(kButtonLeft, host.cursor);
+    EXPECT_EQ(host.hint, 0);  // the measure tool has no hint text
+}
+
+}  // namespace
+}  // namespace nibora
