@@ -18,8 +18,12 @@ enum ToolId : int {
     kToolClosedFill = 6,
     kToolGradation = 7,
     kToolText = 8,
+    kToolMeasure = 9,
+    kToolMove = 10,
+    kToolCanvasRotate = 11,
     kToolRectEdit = 12,
     kToolSelection = 13,
+    kToolEyedropper = 14,
 };
 
 // Chooses the brush record (brush index -1: the working copy; 0..4: registered slots)

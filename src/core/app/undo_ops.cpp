@@ -152,6 +152,7 @@ UndoRecord* AddNew(CanvasState& s, int16_t kind) { return s.undo.Add(kind, true)
 
 class HistoryRecorder final : public DocumentRecorder {
 public:
+    void RecordLayerMove(CanvasState& s, int dx, int dy) override { nibora::RecordLayerMove(s, dx, dy); }
     void RecordDeleteLayer(CanvasState& s, int index) override {
         Layer* l = LayerAt(s, index);
         UndoRecord* r = l ? AddNew(s, kUndoDeleteLayer) : nullptr;
