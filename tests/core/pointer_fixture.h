@@ -7,6 +7,8 @@
 
 #include "app/canvas_state.h"
 #include "app/document_ops.h"
+#include "app/edit_observer.h"
+#include "app/message_sink.h"
 #include "app/settings.h"
 #include "input/brush_list.h"
 #include "input/key_table.h"
@@ -17,7 +19,8 @@
 
 namespace nibora {
 
-class FakePointerHost : public PointerHost {
+// The canvas window: pointer host, edit observer and message sink at once.
+class FakePointerHost : public PointerHost, public EditObserver, public MessageSink {
 public:
     ViewPoint cursor{100, 100};
     std::set<int> held;
@@ -36,8 +39,7 @@ public:
     uint32_t TickMs() const override { return tick; }
     void CaptureMouse() override { ++captures; }
     void ReleaseMouse() override { ++releases; }
-    void CanvasChanged(const Box& box) override { changed.push_back(box); }
-    void RefreshAll() override {}
+    void CanvasChanged(const Box& box, bool) override { changed.push_back(box); }
     void RepaintWindow(const Rect&) override {}
     void ViewChanged() override { ++viewChanges; }
     void ShowHint(int textId) override { hint = textId; }
@@ -54,6 +56,8 @@ struct PointerFixture {
         view.Init();
         ResizeView(view, canvas.canvasImage, 200, 200, false);
         view.ResetViewOrigin(200, 200);
+        canvas.editObserver = &host;
+        canvas.messages = &host;
     }
 
     bool Press(int button, ViewPoint at) {
@@ -84,7 +88,7 @@ struct PointerFixture {
     KeyTable keys;
     ToolState tool;
     FakePointerHost host;
-    ToolEnv env{canvas, view, settings, brushes, keys, tool, host};
+    ToolEnv env{canvas, view, settings.env, brushes, keys, tool, host};
 };
 
 }  // namespace nibora

@@ -14,8 +14,8 @@ namespace {
 
 struct ToolStateTest : ::testing::Test, PointerFixture {
     void SetTool(ToolId t, int sub = 0) {
-        settings.draw.toolNo = static_cast<uint8_t>(t);
-        settings.draw.toolDrawType[static_cast<int>(t)] = static_cast<uint8_t>(sub);
+        canvas.tools.toolNo = static_cast<uint8_t>(t);
+        canvas.tools.toolDrawType[t] = static_cast<uint8_t>(sub);
     }
 };
 
@@ -29,31 +29,31 @@ TEST_F(ToolStateTest, PressDecisionPicksTheDragState) {
         int dragSub;
     };
     const Case cases[] = {
-        {ToolId::Brush, 0, {vk::kSpace}, 0, DragState::Scroll, 0},
-        {ToolId::Brush, 0, {vk::kSpace, vk::kMenu}, 0, DragState::CanvasRotate, 0},
-        {ToolId::Brush, 0, {vk::kSpace, vk::kControl}, 0, DragState::ZoomDrag, 0},
-        {ToolId::Fill, 0, {}, 1700, DragState::ZoomDrag, 0},
-        {ToolId::Fill, 0, {}, 1410, DragState::LayerMove, 0},  // held tool: move
-        {ToolId::Brush, 1, {}, 0, DragState::LineDrag, 0},
-        {ToolId::DotPen, 2, {}, 0, DragState::BoxDrag, 0},
-        {ToolId::Brush, 3, {}, 0, DragState::EllipseDrag, 0},
-        {ToolId::Brush, 0, {}, 1501, DragState::LineDrag, 0},  // held sub-type: straight line
-        {ToolId::Brush, 6, {}, 0, DragState::LineDrag, 1},
-        {ToolId::DotPen, 7, {}, 0, DragState::Spline, 0},
-        {ToolId::ShapeFill, 1, {}, 0, DragState::EllipseDrag, 1},
-        {ToolId::ShapeErase, 2, {}, 0, DragState::MultiClick, 2},
-        {ToolId::Fill, 0, {}, 0, DragState::FillWait, 0},
-        {ToolId::OpaqueErase, 0, {}, 0, DragState::FillWait, 1},
-        {ToolId::ClosedFill, 0, {}, 0, DragState::ClosedStroke, 0},
-        {ToolId::ClosedFill, 3, {}, 0, DragState::Outline, 1},
-        {ToolId::Gradation, 0, {}, 0, DragState::LineDrag, 4},
-        {ToolId::Measure, 0, {}, 0, DragState::LineDrag, 5},
-        {ToolId::CanvasRotate, 0, {}, 0, DragState::CanvasRotate, 0},
-        {ToolId::RectEdit, 3, {}, 0, DragState::RectEdit, 3},
-        {ToolId::Selection, 0, {}, 0, DragState::SelectionBrush, 0},
-        {ToolId::Selection, 1, {}, 0, DragState::BoxDrag, 3},
-        {ToolId::Eyedropper, 0, {}, 0, DragState::Swallow, 0},
-        {ToolId::Text, 0, {}, 0, DragState::Text, 0},
+        {kToolBrush, 0, {vk::kSpace}, 0, DragState::Scroll, 0},
+        {kToolBrush, 0, {vk::kSpace, vk::kMenu}, 0, DragState::CanvasRotate, 0},
+        {kToolBrush, 0, {vk::kSpace, vk::kControl}, 0, DragState::ZoomDrag, 0},
+        {kToolFill, 0, {}, 1700, DragState::ZoomDrag, 0},
+        {kToolFill, 0, {}, 1410, DragState::LayerMove, 0},  // held tool: move
+        {kToolBrush, 1, {}, 0, DragState::LineDrag, 0},
+        {kToolDot, 2, {}, 0, DragState::BoxDrag, 0},
+        {kToolBrush, 3, {}, 0, DragState::EllipseDrag, 0},
+        {kToolBrush, 0, {}, 1501, DragState::LineDrag, 0},  // held sub-type: straight line
+        {kToolBrush, 6, {}, 0, DragState::LineDrag, 1},
+        {kToolDot, 7, {}, 0, DragState::Spline, 0},
+        {kToolShapeFill, 1, {}, 0, DragState::EllipseDrag, 1},
+        {kToolShapeErase, 2, {}, 0, DragState::MultiClick, 2},
+        {kToolFill, 0, {}, 0, DragState::FillWait, 0},
+        {kToolOpaqueErase, 0, {}, 0, DragState::FillWait, 1},
+        {kToolClosedFill, 0, {}, 0, DragState::ClosedStroke, 0},
+        {kToolClosedFill, 3, {}, 0, DragState::Outline, 1},
+        {kToolGradation, 0, {}, 0, DragState::LineDrag, 4},
+        {kToolMeasure, 0, {}, 0, DragState::LineDrag, 5},
+        {kToolCanvasRotate, 0, {}, 0, DragState::CanvasRotate, 0},
+        {kToolRectEdit, 3, {}, 0, DragState::RectEdit, 3},
+        {kToolSelection, 0, {}, 0, DragState::SelectionBrush, 0},
+        {kToolSelection, 1, {}, 0, DragState::BoxDrag, 3},
+        {kToolEyedropper, 0, {}, 0, DragState::Swallow, 0},
+        {kToolText, 0, {}, 0, DragState::Text, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "tool " << int(c.tool) << " sub " << c.sub << " cmd " << c.boundCommand);
@@ -85,8 +85,8 @@ TEST_F(ToolStateTest, PressIsIgnoredWhereTheWindowCannotTakeIt) {
         bool PointerOverCanvas() const override { return over; }
     };
     BlockedHost blocked;
-    ToolEnv e{canvas, view, settings, brushes, keys, tool, blocked};
-    SetTool(ToolId::Measure);
+    ToolEnv e{canvas, view, settings.env, brushes, keys, tool, blocked};
+    SetTool(kToolMeasure);
     blocked.modal = true;
     EXPECT_FALSE(PointerDown(e, kButtonLeft, false, true));
     blocked.modal = false;
@@ -100,7 +100,7 @@ TEST_F(ToolStateTest, PressIsIgnoredWhereTheWindowCannotTakeIt) {
 }
 
 TEST_F(ToolStateTest, RightButtonFunctions) {
-    SetTool(ToolId::Measure);
+    SetTool(kToolMeasure);
     settings.env.rBttFunc = 2;  // undo
     EXPECT_TRUE(Press(kButtonRight, {10, 10}));
     EXPECT_EQ(host.undos, 1);
@@ -117,14 +117,14 @@ TEST_F(ToolStateTest, RightButtonFunctions) {
 
     // With the canvas rotate tool the right button resets the rotation.
     SetAngle(view, canvas.canvasImage, 3000, false, false);
-    SetTool(ToolId::CanvasRotate);
+    SetTool(kToolCanvasRotate);
     Drag(kButtonRight, {{100, 100}});
     EXPECT_EQ(view.angle, 0);
     EXPECT_EQ(host.undos, 1);
 }
 
 TEST_F(ToolStateTest, RotateDragFollowsThePointerAndSnapsWithCtrl) {
-    SetTool(ToolId::CanvasRotate);
+    SetTool(kToolCanvasRotate);
     struct Case {
         double degrees;
         bool ctrl;
@@ -181,7 +181,7 @@ public:
 TEST_F(ToolStateTest, LayerMoveLeavesOneUndoStepWithTheTotal) {
     MoveRecorder rec;
     canvas.recorder = &rec;
-    SetTool(ToolId::Move);
+    SetTool(kToolMove);
     const int x0 = canvas.currentLayer->image.OriginX(), y0 = canvas.currentLayer->image.OriginY();
     Drag(kButtonLeft, {{100, 100}, {110, 104}, {130, 90}, {125, 110}});
     ASSERT_EQ(rec.moves.size(), 1u);
@@ -211,7 +211,7 @@ TEST_F(ToolStateTest, LayerMoveAtHighZoomAddsUpSmallSteps) {
     MoveRecorder rec;
     canvas.recorder = &rec;
     SetZoom(view, canvas.canvasImage, 400, false, false);
-    SetTool(ToolId::Move);
+    SetTool(kToolMove);
     Press(kButtonLeft, {100, 100});
     for (int x = 101; x <= 112; ++x) MoveTo({x, 100});  // 12 window pixels, one at a time
     Release(kButtonLeft, host.cursor);
@@ -231,7 +231,7 @@ TEST_F(ToolStateTest, EyedropperTakesTheDensityUnderThePointer) {
     lower->image.SetPixelCapture(wc, 40, 50, 200);
     upper->image.SetPixelCapture(wc, 40, 50, 100);
     upper->opacity = 64;  // 50 %
-    SetTool(ToolId::Eyedropper);
+    SetTool(kToolEyedropper);
 
     Drag(kButtonLeft, {{40, 50}});
     EXPECT_EQ(brushes.Working().record.density, 100);  // the current layer alone
@@ -258,7 +258,7 @@ TEST_F(ToolStateTest, ShiftDragChangesTheBrushSize) {
     r.sizeMax = 300;
     brushes.EditWorking(r);
     settings.env.brushSizeAdd = 10;
-    SetTool(ToolId::Brush);
+    SetTool(kToolBrush);
     host.held = {vk::kShift};
     Press(kButtonLeft, {100, 100});
     ASSERT_EQ(State(), DragState::BrushSize);
@@ -273,7 +273,7 @@ TEST_F(ToolStateTest, ShiftDragChangesTheBrushSize) {
 }
 
 TEST_F(ToolStateTest, MeasureShowsLengthAndAngleThenTheHint) {
-    SetTool(ToolId::Measure);
+    SetTool(kToolMeasure);
     Press(kButtonLeft, {10, 10});
     MoveTo({40, 50});  // 30 x 40: 50 px
     EXPECT_EQ(host.status, MeasureStatusText({10, 10}, {40, 50}, 96));

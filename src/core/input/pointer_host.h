@@ -1,7 +1,10 @@
 #pragma once
 // What the pointer and tablet code needs from the window it serves: the cursor, the keys
 // held down, the clock, the mouse capture, and the ways to show what changed. The canvas
-// widget implements it; tests implement it with a fake.
+// widget implements it; tests implement it with a fake. Drawing steps reach the window
+// through the document's EditObserver (app/edit_observer.h), whose CanvasChanged must
+// render the back buffer over the box before it returns: the rubber bands are inverted
+// into that buffer around each step.
 #include <cstdint>
 #include <string>
 
@@ -32,21 +35,17 @@ public:
     virtual bool OtherWindowHasCapture() const { return false; }
     virtual bool PointerOverCanvas() const { return true; }
 
-    // Canvas pixels in the inclusive box changed: recompose them and repaint the window
-    // area over them.
-    virtual void CanvasChanged(const Box& canvasBox) = 0;
-    // Everything changed (layers moved): recompose all and redraw (smooth).
-    virtual void RefreshAll() = 0;
     // The back buffer was re-rendered in the window rectangle (a rubber band drawn or
     // erased, or a whole-view render): repaint it.
     virtual void RepaintWindow(const Rect& windowRect) = 0;
     // Zoom, angle or scroll changed and the back buffer holds the new picture: repaint all
     // and update the scroll bars, the zoom and angle sliders and the zoom status text.
     virtual void ViewChanged() = 0;
-    // The layers' thumbnails or order changed (layer window, preview window).
+    // The layers moved, or the current layer changed: refresh the thumbnails, the layer
+    // window and the preview window.
     virtual void LayersChanged() {}
 
-    // Status bar part 3: the hint text of that string-table number (0: the tool's name),
+    // Status bar part 3: the hint text of that string-table number (0: none),
     // or a free text (length and angle).
     virtual void ShowHint(int textId) = 0;
     virtual void ShowStatusText(const std::string& text) = 0;
@@ -56,8 +55,6 @@ public:
     virtual void Undo() = 0;
     // The current brush or its size or density changed: update the brush window.
     virtual void BrushChanged() {}
-    // A message box with the text of that number (41005: out of memory).
-    virtual void ShowMessage(int textId) = 0;
 };
 
 }  // namespace nibora

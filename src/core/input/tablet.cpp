@@ -47,7 +47,7 @@ void OnPacket(ToolEnv& env, const TabletPacket& packet) {
     const bool moved = packet.x != tb.previous.x || packet.y != tb.previous.y;
     tb.previous = packet;
 
-    const EnvSettings& es = env.settings.env;
+    const EnvSettings& es = env.env;
     const bool eraser = packet.cursor == kTabletCursorEraser;
     if (eraser != tb.eraserInUse && (es.optFlag & kOptPenTailSwitchesBrush)) {
         tb.eraserInUse = eraser;

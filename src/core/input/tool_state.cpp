@@ -2,9 +2,12 @@
 
 #include <cmath>
 
+#include "app/brush_stroke.h"
+#include "app/canvas_redraw.h"
 #include "app/canvas_state.h"
 #include "app/document_ops.h"
 #include "app/document_recorder.h"
+#include "app/message_sink.h"
 #include "app/settings.h"
 #include "draw/draw_context.h"
 #include "input/brush_list.h"
@@ -34,8 +37,8 @@ constexpr int kHintBrushFree = 43100, kHintDotFree = 43101, kHintPolygon = 43102
 constexpr int kHintDrawSubBase = 43200;
 constexpr int kMessageNoMemory = 41005;
 
-DrawSettings& Draw(ToolEnv& env) { return env.settings.draw; }
-const EnvSettings& Env(const ToolEnv& env) { return env.settings.env; }
+const DrawSettings& Draw(const ToolEnv& env) { return env.canvas.tools; }
+const EnvSettings& Env(const ToolEnv& env) { return env.env; }
 DragRecord& Drag(ToolEnv& env) { return env.tool.drag; }
 
 class HostKeys final : public HeldKeys {
@@ -105,24 +108,10 @@ void HideRubberBands(ToolEnv& env) {
     HideCircle(env);
 }
 
-// ---- drawing bracket -----------------------------------------------------------------
-// One drawing operation is one undo step: set the context up for the tool, begin the
-// edit, show each step's changed box, end the edit.
+// ---- messages -----------------------------------------------------------------------
 
-bool SetupTool(ToolEnv& env, ToolId tool, int brushIndex, bool keepPressure) {
-    (void)env; (void)tool; (void)brushIndex; (void)keepPressure;
-    return false;
-}
-DrawContext* Context(ToolEnv& env) {
-    (void)env;
-    return nullptr;
-}
-void BeginEdit(ToolEnv& env) { (void)env; }
-void EndEditStep(ToolEnv& env) { (void)env; }
-void EndEdit(ToolEnv& env) { (void)env; }
-BrushParams* StrokeBrush(ToolEnv& env) {
-    (void)env;
-    return nullptr;
+void ShowMessage(ToolEnv& env, int textId) {
+    if (env.canvas.messages) env.canvas.messages->ShowMessage(textId);
 }
 
 // ---- drag set-up ---------------------------------------------------------------------
@@ -164,7 +153,7 @@ bool PreparePreviewMask(ToolEnv& env) {
         m.Clear();
         return true;
     }
-    env.host.ShowMessage(kMessageNoMemory);
+    ShowMessage(env, kMessageNoMemory);
     return false;
 }
 
@@ -172,9 +161,9 @@ bool PreparePreviewMask(ToolEnv& env) {
 // it is not shown (OptFlag bit 5 off, or the brush below BrushCirSize).
 int32_t BrushCircleDiameter(ToolEnv& env) {
     if (!(Env(env).optFlag & kOptBrushCircle)) return -1;
-    const BrushParams* bp = StrokeBrush(env);
-    if (!bp || static_cast<int32_t>(bp->size) < Env(env).brushCirSize) return -1;
-    return static_cast<int32_t>(std::floor(bp->size * env.view.zoom / 100.0 + 0.5));
+    const double size = env.canvas.brushParams.size;
+    if (static_cast<int32_t>(size) < Env(env).brushCirSize) return -1;
+    return static_cast<int32_t>(std::floor(size * env.view.zoom / 100.0 + 0.5));
 }
 
 // The pointer's window position for previews that follow it.
@@ -187,37 +176,39 @@ ViewPoint PointerWindowPos(const ToolEnv& env) {
 
 void StartBrushLine(ToolEnv& env, int brushIndex) {
     ToolState& t = env.tool;
+    if (!env.canvas.currentLayer) return;
     t.brushIndex = brushIndex;
-    if (!SetupTool(env, ToolId::Brush, brushIndex, true)) return;
-    DrawContext* dc = Context(env);
-    BeginEdit(env);
     const PointerReading p = ReadPointer(env, true, false);
-    BeginStroke(t.stroke, *dc, StrokePoint{p.x, p.y, p.pressure});
+    PressStroke(env.canvas, env.brushes, StrokePoint{p.x, p.y, p.pressure},
+                StrokeBrush{brushIndex, true, Drag(env).eraserEnd != 0});
     EnterDrag(env, DragState::BrushLine);
     Drag(env).aux = BrushCircleDiameter(env);
     if (Drag(env).aux > 0) ShowCircle(env, PointerWindowPos(env), Drag(env).aux);
 }
 
 void StartDotLine(ToolEnv& env, bool onePixelEraser) {
-    ToolState& t = env.tool;
-    if (!SetupTool(env, ToolId::DotPen, -1, false)) return;
-    DrawContext* dc = Context(env);
+    CanvasState& s = env.canvas;
+    if (!s.currentLayer) return;
+    SetupDrawContext(s, nullptr, kToolDot, -1, false);
+    DrawContext& dc = s.drawContext;
     if (onePixelEraser) {
-        dc->plotKind = PlotKind::Plot1;
-        dc->drawType = DrawType::Erase;
-        dc->thinLine = false;
+        dc.plotKind = PlotKind::Plot1;
+        dc.drawType = DrawType::Erase;
+        dc.thinLine = false;
     }
-    BeginEdit(env);
+    BeginDraw(s);
     const PointerReading p = ReadPointer(env, true, false);
-    StartDotLine(t.dotLine, *dc, p.ix, p.iy, dc->plotKind, dc->thinLine);
-    EndEditStep(env);
+    dc.ClearDirty();
+    StartDotLine(env.tool.dotLine, dc, p.ix, p.iy, dc.plotKind, dc.thinLine);
+    EndStep(s, true);
     EnterDrag(env, DragState::DotLine);
-    Drag(env).aux = dc->thinLine ? 1 : 0;
+    Drag(env).aux = dc.thinLine ? 1 : 0;
 }
 
 // Starts the edit of a polyline or concentrated lines, which lasts over all its clicks.
 void StartMultiLine(ToolEnv& env, ToolId tool, uint8_t sub) {
-    if (SetupTool(env, tool, -1, false)) BeginEdit(env);
+    SetupDrawContext(env.canvas, &env.brushes, tool, -1, false);
+    BeginDraw(env.canvas);
     EnterDrag(env, DragState::MultiClick, sub);
 }
 
@@ -314,7 +305,7 @@ void SelectionPress(ToolEnv& env, int sub) {
 }
 
 void ShapePress(ToolEnv& env, ToolId tool, int sub) {
-    SetupTool(env, tool, -1, false);
+    SetupDrawContext(env.canvas, &env.brushes, tool, -1, false);
     DragRecord& d = Drag(env);
     switch (static_cast<ShapeSub>(sub)) {
         case ShapeSub::Box: EnterDrag(env, DragState::BoxDrag, 1); break;
@@ -366,7 +357,7 @@ void RulerPress(ToolEnv& env) {
 
 void BrushDotPress(ToolEnv& env, ToolId tool, int registeredBrush, bool eraser, bool fromMouse) {
     DragRecord& d = Drag(env);
-    d.shapeTool = tool == ToolId::Brush ? 0 : 1;
+    d.shapeTool = tool == kToolBrush ? 0 : 1;
     d.eraserEnd = eraser ? 1 : 0;
     int sub = Held(env, kHeldSubFirst, kHeldSubLast);
     if (sub < 0) sub = Draw(env).toolDrawType[static_cast<int>(tool)];
@@ -378,11 +369,11 @@ void BrushDotPress(ToolEnv& env, ToolId tool, int registeredBrush, bool eraser, 
     }
     switch (static_cast<DrawSub>(sub)) {
         case DrawSub::FreeLine: {
-            if (tool == ToolId::Brush && (d.pressMods & kModShift)) {
+            if (tool == kToolBrush && (d.pressMods & kModShift)) {
                 StartBrushSize(env);
                 return;
             }
-            const bool brushLine = tool == ToolId::Brush ||
+            const bool brushLine = tool == kToolBrush ||
                                    ((Draw(env).toolDot & kToolDotEraserBrush) &&
                                     env.brushes.Working().record.drawType == static_cast<uint8_t>(DrawType::Erase));
             d.dragSource = fromMouse ? 1 : 0;
@@ -426,28 +417,28 @@ void ToolPress(ToolEnv& env, bool eraser, bool fromMouse) {
     int tool = Held(env, kHeldToolFirst, kHeldToolLast);
     if (tool < 0) tool = Draw(env).toolNo;
     const int registeredBrush = Held(env, kHeldBrushFirst, kHeldBrushLast);
-    if (registeredBrush >= 0) tool = static_cast<int>(ToolId::Brush);
+    if (registeredBrush >= 0) tool = static_cast<int>(kToolBrush);
     if (tool >= kToolCount) return;
     const int sub = Draw(env).toolDrawType[tool];
 
     switch (static_cast<ToolId>(tool)) {
-        case ToolId::Brush:
-        case ToolId::DotPen:
+        case kToolBrush:
+        case kToolDot:
             BrushDotPress(env, static_cast<ToolId>(tool), registeredBrush, eraser, fromMouse);
             break;
-        case ToolId::ShapeFill:
-        case ToolId::ShapeErase: ShapePress(env, static_cast<ToolId>(tool), sub); break;
-        case ToolId::Fill: EnterDrag(env, DragState::FillWait, 0); break;
-        case ToolId::OpaqueErase: EnterDrag(env, DragState::FillWait, 1); break;
-        case ToolId::ClosedFill: ClosedFillPress(env, sub); break;
-        case ToolId::Gradation: EnterDrag(env, DragState::LineDrag, 4); break;
-        case ToolId::Measure: EnterDrag(env, DragState::LineDrag, 5); break;
-        case ToolId::Text: EnterDrag(env, DragState::Text); break;  // placing text comes with the text tool
-        case ToolId::Move: StartLayerMove(env); break;
-        case ToolId::CanvasRotate: StartRotate(env); break;
-        case ToolId::RectEdit: EnterDrag(env, DragState::RectEdit, static_cast<uint8_t>(sub)); break;
-        case ToolId::Selection: SelectionPress(env, sub); break;
-        case ToolId::Eyedropper: PickDensity(env); break;
+        case kToolShapeFill:
+        case kToolShapeErase: ShapePress(env, static_cast<ToolId>(tool), sub); break;
+        case kToolFill: EnterDrag(env, DragState::FillWait, 0); break;
+        case kToolOpaqueErase: EnterDrag(env, DragState::FillWait, 1); break;
+        case kToolClosedFill: ClosedFillPress(env, sub); break;
+        case kToolGradation: EnterDrag(env, DragState::LineDrag, 4); break;
+        case kToolMeasure: EnterDrag(env, DragState::LineDrag, 5); break;
+        case kToolText: EnterDrag(env, DragState::Text); break;  // placing text comes with the text tool
+        case kToolMove: StartLayerMove(env); break;
+        case kToolCanvasRotate: StartRotate(env); break;
+        case kToolRectEdit: EnterDrag(env, DragState::RectEdit, static_cast<uint8_t>(sub)); break;
+        case kToolSelection: SelectionPress(env, sub); break;
+        case kToolEyedropper: PickDensity(env); break;
     }
 }
 
@@ -459,12 +450,12 @@ void ResetRotation(ToolEnv& env) {
 void RightPress(ToolEnv& env) {
     const DrawSettings& ds = Draw(env);
     DragRecord& d = Drag(env);
-    if (ds.toolNo == static_cast<uint8_t>(ToolId::DotPen) && (ds.toolDot & kToolDotRightErase)) {
+    if (ds.toolNo == static_cast<uint8_t>(kToolDot) && (ds.toolDot & kToolDotRightErase)) {
         d.shapeTool = 1;
         StartDotLine(env, true);
         return;
     }
-    if (ds.toolNo == static_cast<uint8_t>(ToolId::CanvasRotate) ||
+    if (ds.toolNo == static_cast<uint8_t>(kToolCanvasRotate) ||
         (KeyDown(env, vk::kSpace) && (d.pressMods & kModAlt))) {
         ResetRotation(env);
         Swallow(env);
@@ -544,7 +535,7 @@ void MoveLayers(ToolEnv& env, ViewPoint from, ViewPoint to) {
     t.movedX = tx;
     t.movedY = ty;
     // A selection moves with the layers once selections exist.
-    env.host.CanvasChanged(Box{0, 0, env.canvas.width - 1, env.canvas.height - 1});
+    Repaint(env, UpdateCanvasBox(env.canvas, env.view, Box{0, 0, env.canvas.width - 1, env.canvas.height - 1}));
 }
 
 void RotateMove(ToolEnv& env, ViewPoint p) {
@@ -581,25 +572,18 @@ void BrushSizeMove(ToolEnv& env, ViewPoint p) {
 }
 
 void BrushLineMove(ToolEnv& env) {
-    ToolState& t = env.tool;
-    DrawContext* dc = Context(env);
-    if (!dc) return;
     const PointerReading p = ReadPointer(env, true, false);
-    PushPoint(t.stroke.ring, p.x, p.y, p.pressure, true);
     HideCircle(env);
-    dc->ClearDirty();
-    AdvanceStroke(t.stroke, *dc);
-    EndEditStep(env);
+    MoveStroke(env.canvas, StrokePoint{p.x, p.y, p.pressure});
     if (Drag(env).aux > 0) ShowCircle(env, PointerWindowPos(env), Drag(env).aux);
 }
 
 void DotLineMove(ToolEnv& env) {
-    DrawContext* dc = Context(env);
-    if (!dc) return;
+    CanvasState& s = env.canvas;
     const PointerReading p = ReadPointer(env, true, false);
-    dc->ClearDirty();
-    DotLineTo(env.tool.dotLine, *dc, p.ix, p.iy);
-    EndEditStep(env);
+    s.drawContext.ClearDirty();
+    DotLineTo(env.tool.dotLine, s.drawContext, p.ix, p.iy);
+    EndStep(s, true);
 }
 
 // Length and angle of a line drag in the status bar.
@@ -657,14 +641,9 @@ void FinishLayerMove(ToolEnv& env) {
 }
 
 void FinishBrushLine(ToolEnv& env) {
-    DrawContext* dc = Context(env);
     HideCircle(env);
-    if (!dc) return;
     const PointerReading p = ReadPointer(env, true, false);
-    dc->ClearDirty();
-    FlushStroke(env.tool.stroke, *dc, StrokePoint{p.x, p.y, p.pressure});
-    EndEditStep(env);
-    EndEdit(env);
+    FinishStroke(env.canvas, StrokePoint{p.x, p.y, p.pressure});
 }
 
 // The right button (or Enter) during a drag that waits for clicks: 7 cancels the Bezier,
@@ -677,7 +656,7 @@ void FinishMultiClick(ToolEnv& env) {
         case DragState::Spline: break;  // drawn with the spline curve
         case DragState::MultiClick:
             if (d.dragSub <= 1) {
-                EndEdit(env);
+                EndDraw(env.canvas);
                 ShowToolHint(env);
             }
             // The polygon (sub 2) is filled with the polygon filler.
@@ -703,7 +682,7 @@ bool ReleaseAction(ToolEnv& env) {
             break;
         case DragState::LayerMove: FinishLayerMove(env); break;
         case DragState::BrushLine: FinishBrushLine(env); break;
-        case DragState::DotLine: EndEdit(env); break;
+        case DragState::DotLine: EndDraw(env.canvas); break;
         case DragState::BrushSize: HideCircle(env); break;
         case DragState::LineDrag:
             HideLine(env);
@@ -913,24 +892,24 @@ PointerReading ReadPointer(const ToolEnv& env, bool applyRuler, bool rounding) {
 
 int ToolHintText(ToolId tool, int subType) {
     switch (tool) {
-        case ToolId::Brush:
-        case ToolId::DotPen:
-            if (subType == 0) return tool == ToolId::Brush ? kHintBrushFree : kHintDotFree;
+        case kToolBrush:
+        case kToolDot:
+            if (subType == 0) return tool == kToolBrush ? kHintBrushFree : kHintDotFree;
             return subType >= 1 && subType <= 7 ? kHintDrawSubBase + subType : 0;
-        case ToolId::ShapeFill:
-        case ToolId::ShapeErase:
+        case kToolShapeFill:
+        case kToolShapeErase:
             switch (static_cast<ShapeSub>(subType)) {
                 case ShapeSub::Box: return kHintDrawSubBase + static_cast<int>(DrawSub::Box);
                 case ShapeSub::Ellipse: return kHintDrawSubBase + static_cast<int>(DrawSub::Circle);
                 case ShapeSub::Polygon: return kHintPolygon;
                 default: return 0;
             }
-        case ToolId::ClosedFill:
+        case kToolClosedFill:
             if (subType == 1) return kHintDrawSubBase + static_cast<int>(DrawSub::Box);
             if (subType == 2) return kHintPolygon;
             return 0;
-        case ToolId::Measure:
-        case ToolId::RectEdit: return 0;
+        case kToolMeasure:
+        case kToolRectEdit: return 0;
         default: return kHintToolBase + static_cast<int>(tool);
     }
 }

@@ -18,8 +18,8 @@
 #include <array>
 #include <cstdint>
 
+#include "app/draw_operation.h"
 #include "draw/dot_line.h"
-#include "draw/stroke.h"
 #include "image/bit_image.h"
 #include "image/box.h"
 #include "image/layer_list.h"
@@ -29,29 +29,12 @@
 namespace nibora {
 
 struct CanvasState;
-struct Settings;
-struct DrawSettings;
+struct EnvSettings;
 class BrushList;
 class KeyTable;
 class PointerHost;
 
-enum class ToolId : uint8_t {
-    Brush = 0,
-    DotPen = 1,
-    ShapeFill = 2,
-    ShapeErase = 3,
-    Fill = 4,
-    OpaqueErase = 5,   // opaque-range erase
-    ClosedFill = 6,    // closed-area fill
-    Gradation = 7,
-    Text = 8,
-    Measure = 9,
-    Move = 10,
-    CanvasRotate = 11,
-    RectEdit = 12,
-    Selection = 13,
-    Eyedropper = 14,
-};
+// ToolId (app/draw_operation.h) numbers the tools 0..14 as the tool window shows them.
 inline constexpr int kToolCount = 15;
 
 // Sub-types of the brush and the dot pen.
@@ -161,9 +144,8 @@ struct ToolState {
     bool penUpSeen = false;   // penUpTime holds a real release
     uint8_t rulerType = 0;    // 0: no ruler
 
-    // The running free lines.
+    // The running free lines (the brush stroke itself lives in the document).
     int brushIndex = -1;      // -1 the working brush, 0..4 a registered one
-    StrokeState stroke;
     DotLine dotLine;
 
     // The canvas rotate drag: pointer direction around the window centre at the press.
@@ -191,11 +173,13 @@ struct ToolState {
     BitImage previewMask;
 };
 
-// Everything the pointer code works on; the UI builds one over its objects.
+// Everything the pointer code works on; the UI builds one over its objects. The tool
+// settings ([Draw]) are canvas.tools; drawing reports its changed boxes through
+// canvas.editObserver and its messages through canvas.messages.
 struct ToolEnv {
     CanvasState& canvas;
     ViewState& view;
-    Settings& settings;  // [Draw] tool settings, [Env] functions of the buttons and wheel
+    const EnvSettings& env;  // functions of the buttons, side switches and wheel; OptFlag
     BrushList& brushes;
     const KeyTable& keys;
     ToolState& tool;
