@@ -1,23 +1,122 @@
 #include "application.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLocale>
+#include <QMessageBox>
+
+#include "app/builtin_texts.h"
 #include "app/document_ops.h"
+#include "dialogs.h"
+#include "document_controller.h"
+#include "input/brush_list_file.h"
+#include "input/default_brushes.h"
 #include "main_window.h"
 
 namespace nibora::ui {
 
-Application::Application() = default;
-Application::~Application() = default;
+Application::Application() : Application(Options{}) {}
+
+Application::Application(Options options) : options_(std::move(options)), dialogs_(std::make_unique<Dialogs>()) {}
+
+Application::~Application() {
+    window_.reset();
+    Finish();
+}
+
+void Application::SetDialogs(std::unique_ptr<Dialogs> dialogs) { dialogs_ = std::move(dialogs); }
+
+std::filesystem::path Application::ConfigFile(const char* name) const { return ConfigFilePath(paths_, name); }
+
+QString Application::Text(int id) const {
+    // A text the language file translates as a whole item; lists are looked up by their
+    // users segment by segment.
+    for (const TextPlace& place : BuiltinTextPlaces()) {
+        if (place.textId == id && place.segments == 0) {
+            return QString::fromStdString(texts_.Text(place.section, place.firstItem, id));
+        }
+    }
+    return QString::fromUtf8(BuiltinText(id).data(), static_cast<int>(BuiltinText(id).size()));
+}
+
+void Application::ShowError(int textId) {
+    dialogs_->Error(window_.get(), QString::fromStdString(texts_.ErrorText(textId)));
+}
+
+int Application::AskQuestion(int textId, bool withCancel) {
+    return dialogs_->Question(window_.get(), QString::fromStdString(texts_.QuestionText(textId)), withCancel);
+}
+
+void Application::ChooseLanguage(const std::string& code) {
+    settings_.env.lang = code;
+    if (code.empty()) {
+        texts_.Clear();
+        languageFile.clear();
+    } else {
+        languageFile = LoadLanguage(texts_, code, "", paths_.dataDirs);
+    }
+}
+
+void Application::LoadLists() {
+    if (ReadBrushList(ConfigFile("brush.dat"), brushes_) != ListFileResult::Ok || brushes_.Count() == 0) {
+        InstallDefaultBrushes(brushes_);
+    }
+    gradations_.Read(ConfigFile("grad.dat"));
+    LoadKeys(ConfigFile("key.dat"), keys_);
+}
+
+void Application::SaveLists() {
+    PrepareConfigDir(paths_);
+    WriteBrushList(ConfigFile("brush.dat"), brushes_);
+    gradations_.WriteIfModified(ConfigFile("grad.dat"));
+    if (keys_.Modified()) SaveKeys(ConfigFile("key.dat"), keys_);
+}
 
 bool Application::StartUp(const QStringList& arguments) {
-    (void)arguments;
-    if (!NewCanvas(state_, 400, 400, 96, true)) return false;
-    view_.Init();
+    const PathEnvironment env = ReadPathEnvironment();
+    const std::filesystem::path exe = QCoreApplication::applicationFilePath().toStdString();
+    paths_ = ResolveAppPaths(exe, env);
+    if (!options_.configDir.empty()) paths_.configDir = options_.configDir;
+    if (!options_.dataDir.empty()) paths_.dataDirs.insert(paths_.dataDirs.begin(), options_.dataDir);
+
+    ReadSettings(ConfigFile("config.ini"), settings_, layout_);
+    tempDir_ = ChooseTempDir(SystemTempRoot(env));
+
+    const std::string system = QLocale::system().name().section(QLatin1Char('_'), 0, 0).toStdString();
+    languageFile = LoadLanguage(texts_, settings_.env.lang, system, paths_.dataDirs);
+
+    LoadLists();
+
+    state_.paperColour = PaperColour(settings_.env);
+    if (!NewCanvas(state_, settings_.env.defImgW, settings_.env.defImgH, settings_.env.lastDpi, true) &&
+        !NewCanvas(state_, 400, 400, 96, true)) {
+        return false;
+    }
+    DocumentController::InitDocument(*this);
+
     window_ = std::make_unique<MainWindow>(*this);
-    window_->resize(800, 700);
-    window_->show();
+    window_->PlaceFromLayout();
+    if (options_.showWindow) window_->ShowFromLayout();
+
+    // A path on the command line (the whole argument text) is opened once the window is up.
+    QStringList rest = arguments.mid(1);
+    if (!rest.isEmpty()) window_->OpenFlow(rest.join(QLatin1Char(' ')), false);
     return true;
 }
 
-void Application::Finish() {}
+void Application::Shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    if (window_) window_->StoreLayout();
+    PrepareConfigDir(paths_);
+    WriteSettings(ConfigFile("config.ini"), settings_, layout_);
+    SaveLists();
+    DocumentController::ClearHistory(*this);
+}
+
+void Application::Finish() {
+    if (!tempDir_.dir.empty() && tempDir_.ready) RemoveTempDir(tempDir_.dir);
+    tempDir_.dir.clear();
+}
 
 }  // namespace nibora::ui

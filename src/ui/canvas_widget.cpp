@@ -1,49 +1,69 @@
 #include "canvas_widget.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTabletEvent>
+#include <QWheelEvent>
+#include <chrono>
 
-#include "view/renderer.h"
+#include "application.h"
+#include "document_controller.h"
+#include "image/compose.h"
+#include "input/tablet.h"
+#include "input/virtual_key.h"
+#include "main_window.h"
+#include "view/view_commands.h"
 
 namespace nibora::ui {
 
-CanvasWidget::CanvasWidget(CanvasState& state, ViewState& view, QWidget* parent)
-    : QWidget(parent), state_(state), view_(view) {
+CanvasWidget::CanvasWidget(Application& app, MainWindow& window, QWidget* parent)
+    : QWidget(parent), app_(app), window_(window) {
     setObjectName(QStringLiteral("Client"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_TabletTracking);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(16, 16);
+    clock_ = [] {
+        using namespace std::chrono;
+        return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    };
 }
 
-void CanvasWidget::RedrawView() {
-    UpdateWindowRect(view_.ClientRect());
+ToolEnv CanvasWidget::Env() {
+    return ToolEnv{app_.State(), app_.View(), app_.Config().env, app_.Brushes(), app_.Keys(), app_.Tool(), *this};
 }
 
-void CanvasWidget::UpdateWindowRect(const Rect& r) {
-    if (r.Empty()) return;
-    const bool smooth = view_.zoom < 100 || view_.angle != 0;
-    RenderView(view_, state_.canvasImage, r, smooth);
-    update(QRect(r.x, r.y, r.w, r.h));
+void CanvasWidget::RedrawView(bool smooth) {
+    nibora::RedrawView(app_.View(), app_.State().canvasImage, smooth);
+    update();
+}
+
+void CanvasWidget::UpdateCanvasBox(const Box& b) {
+    if (b.Empty()) return;
+    CanvasState& s = app_.State();
+    const auto rect = UpdateCanvasRect(app_.View(), s.canvasImage, b.x1, b.y1, b.Width(), b.Height(),
+                                       [&s](const Rect& r) { RecomposeRect(s, r); });
+    if (rect) update(QRect(rect->x, rect->y, rect->w, rect->h));
 }
 
 void CanvasWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    view_.clientW = width();
-    view_.clientH = height();
-    view_.EnsureWindowBuffer();
-    view_.UpdateScrollBars(state_.width, state_.height);
-    RedrawView();
-    emit ViewChanged();
+    ResizeView(app_.View(), app_.State().canvasImage, width(), height(), true);
+    update();
+    emit ViewUpdated();
 }
 
 void CanvasWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    RgbImage& buffer = view_.windowBuffer;
+    RgbImage& buffer = app_.View().windowBuffer;
     if (buffer.Empty()) {
-        painter.fillRect(event->rect(), QColor::fromRgb(view_.settings.canvasBkCol));
+        painter.fillRect(event->rect(), QColor::fromRgb(app_.View().settings.canvasBkCol));
         return;
     }
     // The window buffer's memory is shown as it is: no copy.
@@ -51,5 +71,182 @@ void CanvasWidget::paintEvent(QPaintEvent* event) {
                        buffer.StrideBytes(), QImage::Format_RGB32);
     for (const QRect& r : event->region()) painter.drawImage(r.topLeft(), image, r);
 }
+
+// --- input ---
+
+void CanvasWidget::NoteModifiers(Qt::KeyboardModifiers mods) { mods_ = mods; }
+
+int CanvasWidget::ButtonOf(Qt::MouseButton button) {
+    switch (button) {
+        case Qt::LeftButton: return kButtonLeft;
+        case Qt::RightButton: return kButtonRight;
+        case Qt::MiddleButton: return kButtonMiddle;
+        default: return -1;
+    }
+}
+
+void CanvasWidget::mousePressEvent(QMouseEvent* event) {
+    NoteModifiers(event->modifiers());
+    lastPos_ = ViewPoint{static_cast<int32_t>(event->position().x()), static_cast<int32_t>(event->position().y())};
+    const int button = ButtonOf(event->button());
+    if (button < 0) return;
+    if (button == kButtonLeft && !window_.isActiveWindow()) window_.activateWindow();
+    setFocus(Qt::MouseFocusReason);
+    ToolEnv env = Env();
+    PointerDown(env, button, false, true);
+}
+
+void CanvasWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A double click is two presses to the tool (further clicks of the multi-click drags).
+    mousePressEvent(event);
+}
+
+void CanvasWidget::mouseMoveEvent(QMouseEvent* event) {
+    NoteModifiers(event->modifiers());
+    lastPos_ = ViewPoint{static_cast<int32_t>(event->position().x()), static_cast<int32_t>(event->position().y())};
+    ToolEnv env = Env();
+    PointerMove(env, true);
+}
+
+void CanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
+    NoteModifiers(event->modifiers());
+    lastPos_ = ViewPoint{static_cast<int32_t>(event->position().x()), static_cast<int32_t>(event->position().y())};
+    const int button = ButtonOf(event->button());
+    if (button < 0) return;
+    ToolEnv env = Env();
+    PointerUp(env, button, true);
+}
+
+void CanvasWidget::tabletEvent(QTabletEvent* event) {
+    // Accepting the event keeps Qt from sending the mouse events it would make from it.
+    event->accept();
+    NoteModifiers(event->modifiers());
+    const QPointF pos = event->position();
+    lastPos_ = ViewPoint{static_cast<int32_t>(pos.x()), static_cast<int32_t>(pos.y())};
+    uint32_t buttons = 0;
+    const bool touching = event->type() == QEvent::TabletPress ||
+                          (event->type() == QEvent::TabletMove && (event->buttons() & Qt::LeftButton));
+    if (touching) buttons |= kTabletTip;
+    if (event->buttons() & Qt::MiddleButton) buttons |= kTabletSide1;
+    if (event->buttons() & Qt::RightButton) buttons |= kTabletSide2;
+    if (event->type() == QEvent::TabletRelease) {
+        buttons &= ~kTabletTip;
+        if (event->button() == Qt::MiddleButton) buttons &= ~kTabletSide1;
+        if (event->button() == Qt::RightButton) buttons &= ~kTabletSide2;
+    }
+    const bool eraser = event->pointerType() == QPointingDevice::PointerType::Eraser;
+    const TabletPacket packet = MakeTabletPacket(eraser, buttons, pos.x(), pos.y(), event->pressure(), kMaxPressure);
+    ToolEnv env = Env();
+    env.tool.tablet.maxPressure = kMaxPressure;
+    OnPacket(env, packet);
+}
+
+void CanvasWidget::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    if (DragActive(app_.Tool())) return;
+    const int delta = event->angleDelta().y();
+    if (delta == 0) return;
+    ToolEnv env = Env();
+    WheelStep(env, delta > 0);
+}
+
+bool CanvasWidget::event(QEvent* e) {
+    // Tab and Backtab are commands here, not focus moves.
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+            keyPressEvent(k);
+            return true;
+        }
+    }
+    return QWidget::event(e);
+}
+
+void CanvasWidget::keyPressEvent(QKeyEvent* event) {
+    NoteModifiers(event->modifiers());
+    const int code = VirtualKeyFromQtKey(event->key(), event->modifiers() & Qt::KeypadModifier);
+    if (code > 0) keys_.Press(code);
+    if (event->isAutoRepeat() && DragActive(app_.Tool())) return;
+    if (DragActive(app_.Tool())) {
+        // The running drag receives Backspace, Enter and Escape; other keys wait.
+        if (code == vk::kBack || code == vk::kReturn || code == vk::kEscape) {
+            ToolEnv env = Env();
+            DragKey(env, code);
+        }
+        return;
+    }
+    if (code > 0) window_.OnKeyDown(code);
+}
+
+void CanvasWidget::keyReleaseEvent(QKeyEvent* event) {
+    NoteModifiers(event->modifiers());
+    if (event->isAutoRepeat()) return;
+    const int code = VirtualKeyFromQtKey(event->key(), event->modifiers() & Qt::KeypadModifier);
+    if (code > 0) keys_.Release(code);
+}
+
+void CanvasWidget::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    keys_.ReleaseAll();
+}
+
+// --- PointerHost ---
+
+ViewPoint CanvasWidget::CursorPos() const { return lastPos_; }
+
+bool CanvasWidget::KeyHeld(int virtualKey) const {
+    switch (virtualKey) {
+        case vk::kControl: return mods_ & Qt::ControlModifier;
+        case vk::kShift: return mods_ & Qt::ShiftModifier;
+        case vk::kMenu: return mods_ & Qt::AltModifier;
+        default: return keys_.IsHeld(virtualKey);
+    }
+}
+
+uint32_t CanvasWidget::TickMs() const { return clock_(); }
+
+// Qt grabs the mouse for the widget that got the press until the release.
+void CanvasWidget::CaptureMouse() {}
+void CanvasWidget::ReleaseMouse() {}
+
+bool CanvasWidget::ModalDialogOpen() const { return QApplication::activeModalWidget() != nullptr; }
+
+void CanvasWidget::CanvasChanged(const Box& b, bool showNow) {
+    if (b.Empty()) return;
+    const auto rect = RenderCanvasRect(app_.View(), app_.State().canvasImage, b.x1, b.y1, b.Width(), b.Height());
+    if (!rect) return;
+    if (showNow) repaint(QRect(rect->x, rect->y, rect->w, rect->h));
+    else update(QRect(rect->x, rect->y, rect->w, rect->h));
+}
+
+void CanvasWidget::EditFinished(int layerIndex) { (void)layerIndex; }
+
+void CanvasWidget::RepaintWindow(const Rect& r) { update(QRect(r.x, r.y, r.w, r.h)); }
+
+void CanvasWidget::ViewChanged() {
+    update();
+    emit ViewUpdated();
+}
+
+void CanvasWidget::LayersChanged() {}
+
+void CanvasWidget::ShowHint(int textId) {
+    window_.ShowStatusHint(textId > 0 ? app_.Text(textId) : QString());
+}
+
+void CanvasWidget::ShowStatusText(const std::string& text) { window_.ShowStatusHint(QString::fromStdString(text)); }
+
+void CanvasWidget::SetCursorShape(PointerCursor cursor) {
+    switch (cursor) {
+        case PointerCursor::Scroll: setCursor(Qt::ClosedHandCursor); break;
+        case PointerCursor::Rotate: setCursor(Qt::SizeAllCursor); break;
+        case PointerCursor::Wait: setCursor(Qt::WaitCursor); break;
+        default: unsetCursor(); break;
+    }
+}
+
+void CanvasWidget::Undo() { window_.Dispatch(10100); }
+
+void CanvasWidget::ShowMessage(int textId) { app_.ShowError(textId); }
 
 }  // namespace nibora::ui

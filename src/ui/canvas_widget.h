@@ -1,36 +1,88 @@
 #pragma once
 // The canvas window: shows the window buffer that the core renders through the view
-// transform, and hands pointer, tablet, wheel and key input to the program.
+// transform and hands mouse, tablet, wheel and key input to the tool state machine.
 #include <QWidget>
 #include <functional>
 
-#include "app/canvas_state.h"
-#include "view/view_state.h"
+#include "app/edit_observer.h"
+#include "app/message_sink.h"
+#include "image/box.h"
+#include "input/key_table.h"
+#include "input/pointer_host.h"
+#include "input/tool_state.h"
+
+class QScrollBar;
 
 namespace nibora::ui {
 
-class CanvasWidget : public QWidget {
+class Application;
+class MainWindow;
+
+class CanvasWidget : public QWidget, public PointerHost, public EditObserver, public MessageSink {
     Q_OBJECT
 public:
-    CanvasWidget(CanvasState& state, ViewState& view, QWidget* parent = nullptr);
+    CanvasWidget(Application& app, MainWindow& window, QWidget* parent = nullptr);
 
     // Re-renders the whole window buffer from canvasImage and repaints.
-    void RedrawView();
-    // Re-renders the window rectangle over a changed canvas rect and repaints it.
-    void UpdateWindowRect(const Rect& windowRect);
+    void RedrawView(bool smooth = true);
+    // Recomposes canvas box and repaints the window area over it.
+    void UpdateCanvasBox(const Box& canvasBox);
 
-    ViewState& View() { return view_; }
+    // The clock the pointer code reads (milliseconds); tests replace it.
+    void SetClock(std::function<uint32_t()> clock) { clock_ = std::move(clock); }
+    // The tablet's maximum pressure (Qt reports pressure in 0..1).
+    static constexpr int32_t kMaxPressure = 1024;
+
+    ToolEnv Env();
+
+    // PointerHost
+    ViewPoint CursorPos() const override;
+    bool KeyHeld(int virtualKey) const override;
+    uint32_t TickMs() const override;
+    void CaptureMouse() override;
+    void ReleaseMouse() override;
+    bool ModalDialogOpen() const override;
+    void RepaintWindow(const Rect& windowRect) override;
+    void ViewChanged() override;
+    void LayersChanged() override;
+    void ShowHint(int textId) override;
+    void ShowStatusText(const std::string& text) override;
+    void SetCursorShape(PointerCursor cursor) override;
+    void Undo() override;
+
+    // EditObserver: canvasImage was recomposed over the box.
+    void CanvasChanged(const Box& canvasBox, bool showNow) override;
+    void EditFinished(int layerIndex) override;
+    // MessageSink
+    void ShowMessage(int textId) override;
 
 signals:
-    void ViewChanged();  // zoom, angle, scroll or size changed
+    void ViewUpdated();  // zoom, angle, scroll or size changed: scroll bars and status
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void tabletEvent(QTabletEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
-    CanvasState& state_;
-    ViewState& view_;
+    void NoteModifiers(Qt::KeyboardModifiers mods);
+    static int ButtonOf(Qt::MouseButton button);
+
+    Application& app_;
+    MainWindow& window_;
+    KeyboardState keys_;
+    Qt::KeyboardModifiers mods_;
+    ViewPoint lastPos_;
+    std::function<uint32_t()> clock_;
 };
 
 }  // namespace nibora::ui

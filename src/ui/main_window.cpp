@@ -1,26 +1,823 @@
 #include "main_window.h"
 
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+#include <QWindow>
+
+#include "app/builtin_texts.h"
+#include "app/canvas_redraw.h"
+#include "app/document_ops.h"
+#include "app/menu_model.h"
 #include "application.h"
+#include "canvas_area.h"
 #include "canvas_widget.h"
-#include "image/compose.h"
+#include "dialogs.h"
+#include "document_controller.h"
+#include "input/virtual_key.h"
+#include "view/view_commands.h"
+#include "view/view_status_text.h"
+#include "wait_dialog.h"
 
 namespace nibora::ui {
 
+namespace {
+
+// View flag bits.
+constexpr uint16_t kFlagGrid = 0x001;
+constexpr uint16_t kFlagMirror = 0x002;
+constexpr uint16_t kFlagAnimEdit = 0x004;
+constexpr uint16_t kFlagScrollBars = 0x008;
+constexpr uint16_t kFlagFullScreen = 0x010;
+constexpr uint16_t kFlagWindowsHidden = 0x020;
+constexpr uint16_t kFlagSplit = 0x080;
+constexpr uint16_t kFlagAnimLoop = 0x100;
+
+// OptFlag bits of the save flow and the title.
+constexpr uint32_t kOptAskOverwrite = 0x01;
+constexpr uint32_t kOptTitleNameOnly = 0x02;
+constexpr uint32_t kOptAskNonNbd = 0x40;
+
+// Commands whose work exists in this program so far; the others are shown disabled.
+bool CommandImplemented(int id) {
+    switch (id) {
+        case 10000: case 10001: case 10003: case 10004: case 10052: case 10009:
+        case 10100: case 10101: case 10108: case 10109:
+        case 10411: case 10412: case 10413: case 10415: case 10416: case 10417:
+        case 10550: case 10600: case 10601: case 10602:
+            return true;
+        default:
+            return (id >= 8000 && id <= 8009) || (id >= 8100 && id <= 8159) || (id >= 12000 && id <= 12017);
+    }
+}
+
+QString QtFilter(const std::string& text) {
+    // "Name\t*.a;*.b\t..." pairs become Qt's "Name (*.a *.b);;..." form.
+    const QStringList parts = QString::fromStdString(text).split(QLatin1Char('\t'), Qt::SkipEmptyParts);
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+QString Extension(const QString& path) {
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    return dot > slash ? path.mid(dot + 1).toLower() : QString();
+}
+
+QString DirectoryOf(const QString& path) {
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash >= 0 ? path.left(slash) : QString();
+}
+
+}  // namespace
+
 MainWindow::MainWindow(Application& app) : app_(app) {
     setObjectName(QStringLiteral("Main"));
-    canvas_ = new CanvasWidget(app.State(), app.View(), this);
-    setCentralWidget(canvas_);
+    setAcceptDrops(true);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    area_ = new CanvasArea(app, *this, this);
+    setCentralWidget(area_);
+    connect(Canvas(), &CanvasWidget::ViewUpdated, this, &MainWindow::ShowZoomText);
+    BuildMenus();
+    BuildToolBar();
+    BuildStatusBar();
+    ApplyLanguage();
+    RebuildRecentMenu();
+    app_.View().settings.showScrollBars = app_.Config().env.etcViewFlag & kFlagScrollBars;
+    app_.View().ApplyViewFlags(app_.Config().env.etcViewFlag);
     UpdateTitle();
+    UpdateStatusTexts();
+    RefreshAll();
+    Canvas()->setFocus();
+}
+
+MainWindow::~MainWindow() = default;
+
+CanvasWidget* MainWindow::Canvas() const { return area_->Canvas(); }
+
+QAction* MainWindow::Action(int command) const {
+    auto it = actions_.find(command);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+bool MainWindow::IsImplemented(int command) const { return CommandImplemented(command); }
+
+// --- menus ---
+
+void MainWindow::AddMenuItems(QMenu* menu, const std::vector<MenuItem>& items, int menuId) {
+    for (const MenuItem& item : items) {
+        switch (item.kind) {
+            case MenuItemKind::Separator:
+                menu->addSeparator();
+                break;
+            case MenuItemKind::Popup: {
+                const std::string text = MenuItemText(app_.Texts(), menuId, item);
+                QMenu* sub = menu->addMenu(QString::fromStdString(std::string(MenuLabel(text))));
+                sub->setObjectName(QString::number(item.id));
+                if (item.id == kRecentFilesPopup) recentMenu_ = sub;
+                if (item.id == kLanguagePopup) languageMenu_ = sub;
+                AddMenuItems(sub, item.items, menuId);
+                break;
+            }
+            case MenuItemKind::Command: {
+                const std::string text = MenuItemText(app_.Texts(), menuId, item);
+                auto* action = new QAction(QString::fromStdString(std::string(MenuLabel(text))), this);
+                action->setObjectName(QString::number(item.id));
+                action->setCheckable(item.checkable);
+                if (const Accelerator* acc = AcceleratorForCommand(item.id)) {
+                    action->setShortcut(QKeySequence(QString::fromUtf8(acc->keyText.data(),
+                                                                       static_cast<int>(acc->keyText.size()))));
+                    action->setShortcutContext(Qt::WindowShortcut);
+                }
+                action->setEnabled(IsImplemented(item.id));
+                const int id = item.id;
+                connect(action, &QAction::triggered, this, [this, id] { Dispatch(id); });
+                menu->addAction(action);
+                actions_[id] = action;
+                break;
+            }
+        }
+    }
+}
+
+void MainWindow::BuildMenus() {
+    menuBar()->clear();
+    for (auto& [id, action] : actions_) {
+        if (action->parent() == this) action->deleteLater();
+    }
+    actions_.clear();
+    recentMenu_ = languageMenu_ = viewMenu_ = nullptr;
+    const std::vector<MenuItem> bar = BuildMenu(kMainMenu);
+    for (const MenuItem& popup : bar) {
+        const std::string text = MenuItemText(app_.Texts(), kMainMenu, popup);
+        QMenu* menu = menuBar()->addMenu(QString::fromStdString(std::string(MenuLabel(text))));
+        menu->setObjectName(QString::number(popup.id));
+        if (popup.id == kViewMenuPopup) {
+            viewMenu_ = menu;
+            connect(menu, &QMenu::aboutToShow, this, &MainWindow::UpdateViewChecks);
+        }
+        AddMenuItems(menu, popup.items, kMainMenu);
+    }
+    // Accelerators of commands that have no menu item here (the layer window's).
+    for (const Accelerator& acc : MainAccelerators()) {
+        if (actions_.count(acc.command)) continue;
+        auto* action = new QAction(this);
+        action->setObjectName(QString::number(acc.command));
+        action->setShortcut(QKeySequence(QString::fromUtf8(acc.keyText.data(), static_cast<int>(acc.keyText.size()))));
+        action->setShortcutContext(Qt::WindowShortcut);
+        const int id = acc.command;
+        connect(action, &QAction::triggered, this, [this, id] { Dispatch(id); });
+        addAction(action);
+        actions_[id] = action;
+    }
+    RebuildLanguageMenu();
+    RebuildRecentMenu();
+    UpdateEditActions();
+}
+
+void MainWindow::ApplyLanguage() {
+    BuildMenus();
+    UpdateStatusTexts();
+}
+
+void MainWindow::RebuildRecentMenu() {
+    if (!recentMenu_) return;
+    for (int n = 0; n < kRecentFileCount; ++n) {
+        if (QAction* a = Action(kRecentFileCommandFirst + n)) {
+            recentMenu_->removeAction(a);
+            actions_.erase(kRecentFileCommandFirst + n);
+            a->deleteLater();
+        }
+    }
+    QAction* before = recentMenu_->actions().isEmpty() ? nullptr : recentMenu_->actions().first();
+    const auto& files = app_.Config().recentFiles;
+    for (int n = 0; n < kRecentFileCount; ++n) {
+        if (files[n].empty()) break;
+        auto* a = new QAction(QString::fromStdString(RecentFileItemText(n, files[n])), this);
+        const int id = kRecentFileCommandFirst + n;
+        a->setObjectName(QString::number(id));
+        connect(a, &QAction::triggered, this, [this, id] { Dispatch(id); });
+        recentMenu_->insertAction(before, a);
+        actions_[id] = a;
+    }
+}
+
+void MainWindow::RebuildLanguageMenu() {
+    if (!languageMenu_) return;
+    for (QAction* a : languageMenu_->actions()) {
+        const int id = a->objectName().toInt();
+        if (id >= kLanguageCommandFirst && id <= kLanguageCommandLast) {
+            actions_.erase(id);
+            languageMenu_->removeAction(a);
+            a->deleteLater();
+        }
+    }
+    const std::vector<LanguageFile> files = FindLanguageFiles(app_.Paths().dataDirs);
+    const int checked = CheckedLanguageItem(files, app_.Config().env.lang);
+    auto* group = new QActionGroup(languageMenu_);
+    if (QAction* def = Action(kDefaultLanguageCommand)) {
+        def->setCheckable(true);
+        def->setChecked(checked == 0);
+        group->addAction(def);
+    }
+    for (size_t n = 0; n < files.size() && n < 60; ++n) {
+        auto* a = new QAction(QString::fromStdString(files[n].code), this);
+        const int id = kLanguageCommandFirst + static_cast<int>(n);
+        a->setObjectName(QString::number(id));
+        a->setCheckable(true);
+        a->setChecked(checked == static_cast<int>(n) + 1);
+        group->addAction(a);
+        connect(a, &QAction::triggered, this, [this, id] { Dispatch(id); });
+        languageMenu_->addAction(a);
+        actions_[id] = a;
+    }
+}
+
+void MainWindow::UpdateViewChecks() {
+    const uint16_t flags = app_.Config().env.etcViewFlag;
+    const std::pair<int, uint16_t> checks[] = {{10412, kFlagGrid},       {10417, kFlagSplit},
+                                               {10413, kFlagMirror},     {10414, kFlagAnimEdit},
+                                               {10415, kFlagFullScreen}, {10416, kFlagScrollBars},
+                                               {10460, kFlagAnimLoop}};
+    for (auto [id, bit] : checks) {
+        if (QAction* a = Action(id)) {
+            a->setCheckable(true);
+            a->setChecked(flags & bit);
+        }
+    }
+    const uint16_t windows = app_.Config().env.winViewFlag;
+    const std::pair<int, int> windowBits[] = {{10400, 0}, {10401, 1}, {10403, 2}, {10402, 3}, {10404, 4}, {10405, 5}};
+    for (auto [id, bit] : windowBits) {
+        if (QAction* a = Action(id)) {
+            a->setCheckable(true);
+            a->setChecked(windows & (1u << bit));
+        }
+    }
+}
+
+void MainWindow::UpdateEditActions() {
+    if (QAction* a = Action(10100)) a->setEnabled(true);
+    if (QAction* a = Action(10101)) a->setEnabled(true);
+}
+
+// --- temporary tool bar: tool and sub-type ---
+
+void MainWindow::BuildToolBar() {
+    QToolBar* bar = addToolBar(QStringLiteral("tools"));
+    bar->setObjectName(QStringLiteral("ToolBar"));
+    bar->setMovable(false);
+    toolBox_ = new QComboBox(bar);
+    toolBox_->setObjectName(QStringLiteral("toolSelect"));
+    subTypeBox_ = new QComboBox(bar);
+    subTypeBox_->setObjectName(QStringLiteral("subTypeSelect"));
+    for (int t = 0; t < kToolCount; ++t) toolBox_->addItem(app_.Text(40200 + t));
+    bar->addWidget(toolBox_);
+    bar->addWidget(subTypeBox_);
+    connect(toolBox_, &QComboBox::activated, this, [this](int index) {
+        app_.State().tools.toolNo = static_cast<uint8_t>(index);
+        SyncToolBar();
+    });
+    connect(subTypeBox_, &QComboBox::activated, this, [this](int index) {
+        CanvasState& s = app_.State();
+        s.tools.toolDrawType[s.tools.toolNo] = static_cast<uint8_t>(index);
+        SyncToolBar();
+    });
+    SyncToolBar();
+}
+
+void MainWindow::SyncToolBar() {
+    CanvasState& s = app_.State();
+    const int tool = s.tools.toolNo < kToolCount ? s.tools.toolNo : 0;
+    toolBox_->setCurrentIndex(tool);
+    subTypeBox_->clear();
+    QStringList subs;
+    if (tool == 0 || tool == 1) {
+        for (int k = 0; k < 8; ++k) subs << app_.Text(40250 + k);
+    } else if (tool == 12) {
+        for (int k = 0; k < 4; ++k) subs << app_.Text(40350 + k);
+    }
+    subTypeBox_->addItems(subs);
+    subTypeBox_->setEnabled(!subs.isEmpty());
+    if (!subs.isEmpty()) subTypeBox_->setCurrentIndex(std::min<int>(s.tools.toolDrawType[tool], subs.size() - 1));
+    ToolEnv env = Canvas()->Env();
+    ShowToolHint(env);
+}
+
+// --- status bar ---
+
+void MainWindow::BuildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("5000"));
+    const int widths[3] = {100, 70, 60};
+    for (int i = 0; i < 4; ++i) {
+        status_[i] = new QLabel(bar);
+        status_[i]->setObjectName(QStringLiteral("statusPart%1").arg(i));
+        if (i < 3) {
+            status_[i]->setFixedWidth(widths[i]);
+            status_[i]->setAlignment(Qt::AlignCenter);
+            bar->addWidget(status_[i]);
+        } else {
+            bar->addWidget(status_[i], 1);
+        }
+    }
+    statusProgress_ = new QProgressBar(bar);
+    statusProgress_->setObjectName(QStringLiteral("5001"));
+    statusProgress_->setFixedWidth(130);
+    statusProgress_->setTextVisible(false);
+    statusProgress_->hide();
+    bar->addPermanentWidget(statusProgress_);
+}
+
+static QString StatusText(const std::string& text) {
+    // A leading tab centres a text; the labels centre parts 0-2 themselves.
+    QString s = QString::fromStdString(text);
+    if (s.startsWith(QLatin1Char('\t'))) s.remove(0, 1);
+    return s;
+}
+
+void MainWindow::UpdateStatusTexts() {
+    const CanvasState& s = app_.State();
+    status_[0]->setText(StatusText(CanvasSizeStatusText(s.width, s.height)));
+    status_[1]->setText(StatusText(DpiStatusText(s.dpi)));
+    ShowZoomText();
+}
+
+void MainWindow::ShowZoomText() { status_[2]->setText(StatusText(ZoomStatusText(app_.View().zoom))); }
+
+void MainWindow::ShowStatusHint(const QString& text) { status_[3]->setText(text); }
+
+// --- title and refresh ---
+
+void MainWindow::UpdateTitle() {
+    QString name = QStringLiteral("new");
+    if (!app_.documentPath.isEmpty()) {
+        name = (app_.Config().env.optFlag & kOptTitleNameOnly) ? QFileInfo(app_.documentPath).fileName()
+                                                               : app_.documentPath;
+    }
+    setWindowTitle(QStringLiteral("Nibora2 - ") + name);
+}
+
+void MainWindow::RefreshAll() {
+    nibora::RefreshAll(app_.State(), app_.View());
+    Canvas()->update();
+    area_->SyncScrollBars();
+}
+
+void MainWindow::RefreshDocument(const QString* path) {
+    CanvasState& s = app_.State();
+    if (path) {
+        app_.documentPath = *path;
+        UpdateTitle();
+        DocumentController::ClearHistory(app_);
+    }
+    DocumentController::InitDocument(app_);
+    UpdateStatusTexts();
+    app_.View().ResetViewOrigin(s.width, s.height);
     RefreshAll();
 }
 
-void MainWindow::UpdateTitle() { setWindowTitle(QStringLiteral("Nibora2 - new")); }
+// --- recent files ---
 
-void MainWindow::RefreshAll() {
+void MainWindow::AddRecentFile(const QString& path) {
+    auto& files = app_.Config().recentFiles;
+    const std::string p = path.toStdString();
+    int found = -1;
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        if (QString::fromStdString(files[i]).compare(path, Qt::CaseInsensitive) == 0 && !files[i].empty()) {
+            found = i;
+            break;
+        }
+    }
+    const int last = found >= 0 ? found : kRecentFileCount - 1;
+    for (int i = last; i > 0; --i) files[i] = files[i - 1];
+    files[0] = p;
+    RebuildRecentMenu();
+}
+
+void MainWindow::RemoveRecentFile(int index) {
+    auto& files = app_.Config().recentFiles;
+    if (index < 0 || index >= kRecentFileCount) return;
+    for (int i = index; i + 1 < kRecentFileCount; ++i) files[i] = files[i + 1];
+    files[kRecentFileCount - 1].clear();
+    RebuildRecentMenu();
+}
+
+// --- file flows ---
+
+bool MainWindow::ModifiedCheck() {
+    if (!DocumentController::IsModified(app_)) return true;
+    const int answer = app_.AskQuestion(41012, true);
+    if (answer == QMessageBox::Cancel) return false;
+    if (answer == QMessageBox::No) return true;
+    return SaveFlow(false, -1);
+}
+
+int MainWindow::OpenFlow(const QString& givenPath, bool ask) {
+    QString path = givenPath;
+    if (ask) {
+        path = app_.Ui().AskOpenPath(this, QtFilter(app_.Texts().Text(text_section::kFileFilters, 1, 40001)),
+                                     QString::fromStdString(app_.Config().env.openDir));
+        if (path.isEmpty()) return -1;
+        if (!ModifiedCheck()) return -1;
+    }
+    if (path.size() >= 3 && path.startsWith(QLatin1Char('"'))) path = path.mid(1, path.size() - 2);
+    if (Extension(path) == QStringLiteral("lnk")) {
+        const QString target = QFileInfo(path).symLinkTarget();
+        if (!target.isEmpty()) path = target;
+    }
+    const int result = WaitDialog::Run(this, DocumentController::OpenJob(app_, path));
     CanvasState& s = app_.State();
-    RecomposeRect(s, Rect{0, 0, s.width, s.height});
-    app_.View().ResetViewOrigin(s.width, s.height);
-    canvas_->RedrawView();
+    if (result == 0) {
+        app_.Config().env.openDir = DirectoryOf(path).toStdString();
+        AddRecentFile(path);
+        RefreshDocument(&path);
+        return 0;
+    }
+    int message = 41000;
+    switch (result) {
+        case 1: message = 41002; break;
+        case 2: message = 41003; break;
+        case 3: message = 41004; break;
+        case 4: message = 41005; break;
+        case 6: message = 41001; break;
+        default: break;
+    }
+    app_.ShowError(message);
+    if (s.layers.Count() > 0 && s.currentLayer) return result;
+    // The reader left no usable document: a blank one takes its place.
+    if (s.layers.Count() == 0) NewCanvas(s, 400, 400, 96, true);
+    if (!s.currentLayer) SetCurrent(s, 0, false);
+    QString none;
+    RefreshDocument(&none);
+    return result;
+}
+
+bool MainWindow::SaveFlow(bool alwaysAsk, int format) {
+    Settings& cfg = app_.Config();
+    bool ask = alwaysAsk || app_.documentPath.isEmpty();
+    if (!ask) {
+        if ((cfg.env.optFlag & kOptAskNonNbd) && Extension(app_.documentPath) != QStringLiteral("nbd")) {
+            if (app_.AskQuestion(41501, false) == QMessageBox::Yes) {
+                ask = true;
+                format = -1;
+            }
+        } else if (cfg.env.optFlag & kOptAskOverwrite) {
+            if (app_.AskQuestion(41500, false) != QMessageBox::Yes) return false;
+        }
+    }
+    if (ask) {
+        static const char* const kFilters[] = {"Colvane (*.cvd)\t*.cvd\t", "BMP (*.bmp)\t*.bmp\t",
+                                               "PNG (*.png)\t*.png\t", "JPEG (*.jpg)\t*.jpg\t",
+                                               "PhotoShop (*.psd)\t*.psd\t"};
+        static const char* const kSuffixes[] = {"cvd", "bmp", "png", "jpg", "psd"};
+        const QString filter = format < 0 ? QtFilter(app_.Texts().Text(text_section::kFileFilters, 2, 40002))
+                                          : QtFilter(kFilters[format]);
+        const QString suffix = format < 0 ? QStringLiteral("nbd") : QString::fromLatin1(kSuffixes[format]);
+        const QString base = app_.documentPath.isEmpty() ? QString() : QFileInfo(app_.documentPath).completeBaseName();
+        int level = (cfg.env.saveOpt >> 8) & 15;
+        int quality = cfg.env.saveOpt & 255;
+        const QString path = app_.Ui().AskSavePath(this, filter, suffix, QString::fromStdString(cfg.env.saveDir),
+                                                   base, &level, &quality);
+        if (path.isEmpty()) return false;
+        level = std::clamp(level, 0, 9);
+        quality = std::clamp(quality, 1, 100);
+        cfg.env.saveOpt = (cfg.env.saveOpt & ~0xFFFu) | (static_cast<uint32_t>(level) << 8) |
+                          static_cast<uint32_t>(quality);
+        app_.documentPath = path;
+        cfg.env.saveDir = DirectoryOf(path).toStdString();
+    }
+    const int result = WaitDialog::Run(this, DocumentController::SaveJob(app_, app_.documentPath));
+    if (result == 0) {
+        app_.ShowError(41011);
+        return false;
+    }
+    UpdateTitle();
+    AddRecentFile(app_.documentPath);
+    DocumentController::SetModified(app_, false);
+    return true;
+}
+
+void MainWindow::NewDocument() {
+    int w = app_.State().width, h = app_.State().height, dpi = app_.State().dpi;
+    if (!app_.Ui().AskNewImage(this, w, h, dpi)) return;
+    if (!ModifiedCheck()) return;
+    CanvasState& s = app_.State();
+    if (!NewCanvas(s, w, h, dpi, true)) {
+        app_.ShowError(41005);
+        NewCanvas(s, 400, 400, 96, true);
+    }
+    QString none;
+    RefreshDocument(&none);
+}
+
+// --- dispatch ---
+
+bool MainWindow::Dispatch(int command) {
+    Settings& cfg = app_.Config();
+    CanvasState& s = app_.State();
+    ViewState& view = app_.View();
+    if (command >= 8000 && command <= 8009) {
+        const int index = command - 8000;
+        const QString path = QString::fromStdString(cfg.recentFiles[index]);
+        if (path.isEmpty()) return true;
+        if (!QFileInfo::exists(path)) {
+            app_.Ui().Warning(this, QStringLiteral("no file"));
+            RemoveRecentFile(index);
+            return true;
+        }
+        if (ModifiedCheck()) OpenFlow(path, false);
+        return true;
+    }
+    if (command >= kLanguageCommandFirst && command <= kLanguageCommandLast) {
+        const std::vector<LanguageFile> files = FindLanguageFiles(app_.Paths().dataDirs);
+        const size_t n = static_cast<size_t>(command - kLanguageCommandFirst);
+        if (n < files.size()) app_.ChooseLanguage(files[n].code);
+        ApplyLanguage();
+        return true;
+    }
+    if (command >= 12000 && command <= 12099) return LayerCommand(command);
+    if (command > 10299 && command < 10400) return false;  // filters come later
+    switch (command) {
+        case 10000: NewDocument(); return true;
+        case 10001: OpenFlow(QString(), true); return true;
+        case 10003: SaveFlow(false, -1); return true;
+        case 10004: SaveFlow(true, -1); return true;
+        case 10050: case 10051: case 10052: case 10053: case 10054: SaveFlow(true, command - 10050); return true;
+        case 10009: close(); return true;
+        case 10100:
+        case 10101: {
+            if (DragActive(app_.Tool())) return true;
+            const bool changed = command == 10100 ? DocumentController::Undo(app_) : DocumentController::Redo(app_);
+            if (changed) {
+                UpdateStatusTexts();
+                RefreshAll();
+            }
+            return true;
+        }
+        case 10109: AfterLayerChange(FlipLayer(s)); return true;
+        case 10108: AfterLayerChange(FlipAllLayers(s)); return true;
+        case 10411: ToggleViewFlag(kFlagWindowsHidden); return true;
+        case 10412: ToggleViewFlag(kFlagGrid); return true;
+        case 10417: ToggleViewFlag(kFlagSplit); return true;
+        case 10413:
+            cfg.env.etcViewFlag ^= kFlagMirror;
+            ToggleMirror(view, s.canvasImage, true);
+            Canvas()->update();
+            return true;
+        case 10415: SetFullScreen(!(cfg.env.etcViewFlag & kFlagFullScreen)); return true;
+        case 10416:
+            cfg.env.etcViewFlag ^= kFlagScrollBars;
+            view.settings.showScrollBars = cfg.env.etcViewFlag & kFlagScrollBars;
+            area_->SyncScrollBars();
+            return true;
+        case 10550:
+            app_.ChooseLanguage(std::string());
+            ApplyLanguage();
+            return true;
+        case 10600: {
+            const std::filesystem::path help = FindDataPath(app_.Paths(), "help.html");
+            if (!help.empty()) QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(help.string())));
+            return true;
+        }
+        case 10601: QDesktopServices::openUrl(QUrl(QStringLiteral("https://nibora2.example.org/"))); return true;
+        case 10602: ShowVersion(); return true;
+        default: return false;
+    }
+}
+
+void MainWindow::ShowVersion() {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Nibora2"), QStringLiteral("Nibora2\nver 2.02"),
+                    QMessageBox::Ok, this);
+    box.exec();
+}
+
+void MainWindow::ToggleViewFlag(uint16_t bit) {
+    Settings& cfg = app_.Config();
+    cfg.env.etcViewFlag ^= bit;
+    app_.View().ApplyViewFlags(cfg.env.etcViewFlag);
+    Canvas()->RedrawView();
+}
+
+void MainWindow::AfterLayerChange(bool changed) {
+    if (!changed) return;
+    RefreshAll();
+}
+
+bool MainWindow::LayerCommand(int command) {
+    CanvasState& s = app_.State();
+    auto created = [this](DocResult r) {
+        if (r == DocResult::NoMemory) app_.ShowError(41005);
+        AfterLayerChange(r == DocResult::Changed);
+    };
+    NullProgress progress;
+    switch (command) {
+        case 12000: created(NewLayer(s, true)); return true;
+        case 12002: created(DuplicateLayer(s)); return true;
+        case 12003: AfterLayerChange(DeleteLayer(s, true)); return true;
+        case 12015: AfterLayerChange(ClearLayer(s)); return true;
+        case 12004: AfterLayerChange(MergeMoveDown(s)); return true;
+        case 12005: AfterLayerChange(MergeDown(s)); return true;
+        case 12006: AfterLayerChange(WaitDialog::Run(this, [&s](Progress& p) { return CombineVisible(s, p) ? 1 : 0; }));
+            return true;
+        case 12007: {
+            DocResult r = DocResult::Unchanged;
+            WaitDialog::Run(this, [&s, &r](Progress& p) {
+                r = CombineVisibleToNew(s, p);
+                return 0;
+            });
+            created(r);
+            return true;
+        }
+        case 12008: AfterLayerChange(MoveUp(s, true)); return true;
+        case 12009: AfterLayerChange(MoveDown(s, true)); return true;
+        case 12010: ShowOnlyCurrent(s); RefreshAll(); return true;
+        case 12011: ShowAll(s); RefreshAll(); return true;
+        case 12012: HideAll(s); RefreshAll(); return true;
+        case 12016: ToggleVisibleGroup(s); RefreshAll(); return true;
+        case 12017: ToggleChecked(s); RefreshAll(); return true;
+        default: return false;
+    }
+}
+
+// Key group 1200..1204: current layer up, down, opacity -1, +1, toggle visible.
+void MainWindow::LayerKeyCommand(int index) {
+    CanvasState& s = app_.State();
+    switch (index) {
+        case 0: SelectAdjacent(s, false); break;
+        case 1: SelectAdjacent(s, true); break;
+        case 2: StepOpacity(s, true); RefreshAll(); break;
+        case 3: StepOpacity(s, false); RefreshAll(); break;
+        case 4: ToggleVisible(s, s.currentIndex); RefreshAll(); break;
+        default: break;
+    }
+}
+
+// Key group 1300..1308: zoom in, out, 100 %, rotation 0, brush size up, down, registered
+// [1] / previous brush, rotate left, right.
+void MainWindow::ViewCommand(int index) {
+    ViewState& view = app_.View();
+    const RgbImage& canvas = app_.State().canvasImage;
+    switch (index) {
+        case 0: StepZoom(view, canvas, true, true, false); break;
+        case 1: StepZoom(view, canvas, false, true, false); break;
+        case 2: ResetZoom(view, canvas); break;
+        case 3: SetAngle(view, canvas, 0, true, false); break;
+        case 4: app_.Brushes().StepBrush(true); break;
+        case 5: app_.Brushes().StepBrush(false); break;
+        case 6: app_.Brushes().ToggleRegistered(2); break;
+        case 7: StepAngle(view, canvas, false, true, false); break;
+        case 8: StepAngle(view, canvas, true, true, false); break;
+        default: break;
+    }
+    Canvas()->update();
+    area_->SyncScrollBars();
+    ShowZoomText();
+}
+
+void MainWindow::OnKeyDown(int code) {
+    if (code < 0 || code > 255 || DragActive(app_.Tool())) return;
+    const KeyAction action = nibora::OnKeyDown(app_.Keys(), code);
+    CanvasState& s = app_.State();
+    switch (action.group) {
+        case KeyCommandGroup::MainMenu: Dispatch(action.command); break;
+        case KeyCommandGroup::LayerMenu: LayerCommand(action.command); break;
+        case KeyCommandGroup::Tool:
+            if (action.index < kToolCount) {
+                s.tools.toolNo = static_cast<uint8_t>(action.index);
+                SyncToolBar();
+            }
+            break;
+        case KeyCommandGroup::DrawType:
+            if (s.tools.toolNo <= 1) {
+                s.tools.toolDrawType[s.tools.toolNo] = static_cast<uint8_t>(action.index);
+                SyncToolBar();
+            }
+            break;
+        case KeyCommandGroup::LayerOperation: LayerKeyCommand(action.index); break;
+        case KeyCommandGroup::Other: ViewCommand(action.index); break;
+        case KeyCommandGroup::SwitchBrush: app_.Brushes().SelectRegistered(action.index); break;
+        default: break;
+    }
+}
+
+// --- full screen ---
+
+void MainWindow::SetFullScreen(bool on) {
+    Settings& cfg = app_.Config();
+    if (on == fullScreen_) return;
+    fullScreen_ = on;
+    if (on) {
+        cfg.env.etcViewFlag |= kFlagFullScreen;
+        normalGeometry_ = geometry();
+        showFullScreen();
+    } else {
+        cfg.env.etcViewFlag &= ~kFlagFullScreen;
+        showNormal();
+        setGeometry(normalGeometry_);
+    }
+}
+
+// --- window placement ---
+
+void MainWindow::PlaceFromLayout() {
+    const WindowLayout& l = app_.Layout();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    if (l.mainLeft == -10000) {
+        resize(800, 700);
+        move(work.center() - QPoint(400, 350));
+        return;
+    }
+    QRect r(QPoint(l.mainLeft, l.mainTop), QPoint(l.mainRight - 1, l.mainBottom - 1));
+    r.setWidth(std::max(r.width(), 200));
+    r.setHeight(std::max(r.height(), 200));
+    // Keep the top-left corner on the screen, and the far edges where possible.
+    const QRect virt = screen ? screen->virtualGeometry() : work;
+    if (r.right() > virt.right()) r.moveRight(virt.right());
+    if (r.bottom() > virt.bottom()) r.moveBottom(virt.bottom());
+    if (r.left() < virt.left()) r.moveLeft(virt.left());
+    if (r.top() < virt.top()) r.moveTop(virt.top());
+    setGeometry(r);
+}
+
+void MainWindow::ShowFromLayout() {
+    // A saved minimised window comes back normal.
+    if (app_.Layout().showCmd == 3) showMaximized();
+    else show();
+}
+
+void MainWindow::StoreLayout() {
+    WindowLayout& l = app_.Layout();
+    const QRect r = fullScreen_ ? normalGeometry_ : (isMaximized() ? normalGeometry() : geometry());
+    l.mainLeft = r.left();
+    l.mainTop = r.top();
+    l.mainRight = r.right() + 1;
+    l.mainBottom = r.bottom() + 1;
+    l.showCmd = isMaximized() ? 3 : 1;
+}
+
+// --- events ---
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (QApplication::activeModalWidget() || !ModifiedCheck()) {
+        event->ignore();
+        return;
+    }
+    if (fullScreen_) SetFullScreen(false);
+    app_.Shutdown();
+    event->accept();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls() && !QApplication::activeModalWidget()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    if (QApplication::activeModalWidget()) return;
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+    event->acceptProposedAction();
+    if (!ModifiedCheck()) return;
+    OpenFlow(urls.first().toLocalFile(), false);
+    activateWindow();
+    raise();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    const int code = VirtualKeyFromQtKey(event->key(), event->modifiers() & Qt::KeypadModifier);
+    // Alt alone never opens the menu bar.
+    if (code == vk::kMenu) {
+        event->accept();
+        return;
+    }
+    if (code > 0) OnKeyDown(code);
+}
+
+void MainWindow::wheelEvent(QWheelEvent* event) { event->accept(); }
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
 }
 
 }  // namespace nibora::ui

@@ -1,25 +1,107 @@
 #pragma once
-// The main window: menu bar, status bar and the canvas window.
+// The main window: the menu bar, the status bar, the canvas window and the command
+// dispatch, with the document-level file flows (new, open, save, save as, save in a
+// format), recent files, the modified check, dropped files and full screen.
 #include <QMainWindow>
+#include <QPointer>
+#include <map>
+
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QComboBox;
+
+namespace nibora {
+struct MenuItem;
+}
 
 namespace nibora::ui {
 
 class Application;
+class CanvasArea;
 class CanvasWidget;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(Application& app);
+    ~MainWindow() override;
 
-    CanvasWidget* Canvas() const { return canvas_; }
+    CanvasWidget* Canvas() const;
+    CanvasArea* Area() const { return area_; }
+
+    // Runs a menu command, an accelerator or an assigned key's main-window command.
+    // False when the command is not handled.
+    bool Dispatch(int command);
+    // A key went down on the canvas or the main window (virtual-key code); assigned keys.
+    void OnKeyDown(int virtualKey);
+
+    // The flows of the File menu. path empty: ask for it. Returns the open result (0 ok).
+    int OpenFlow(const QString& path, bool ask);
+    // Returns true when the document was saved.
+    bool SaveFlow(bool alwaysAsk, int format);
+    // True when the document may be discarded (not modified, saved, or "No").
+    bool ModifiedCheck();
+    void AddRecentFile(const QString& path);
+    void RemoveRecentFile(int index);
+    void RebuildRecentMenu();
+    void RebuildLanguageMenu();
+    // After new, open, canvas size change: title, history, view, redraw.
+    void RefreshDocument(const QString* path);
     // Recomposes the whole canvas and redraws the view.
     void RefreshAll();
     void UpdateTitle();
+    void UpdateStatusTexts();
+    void ShowStatusHint(const QString& text);
+    void ShowZoomText();
+    void SetFullScreen(bool on);
+    void ApplyLanguage();
+
+    void PlaceFromLayout();
+    void ShowFromLayout();
+    void StoreLayout();
+
+    QAction* Action(int command) const;
+    QLabel* StatusPart(int i) const { return status_[i]; }
+    QMenu* RecentMenu() const { return recentMenu_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void BuildMenus();
+    void AddMenuItems(QMenu* menu, const std::vector<MenuItem>& items, int menuId);
+    void BuildToolBar();
+    void BuildStatusBar();
+    void UpdateViewChecks();
+    void UpdateEditActions();
+    bool IsImplemented(int command) const;
+    void ToggleViewFlag(uint16_t bit);
+    void ViewCommand(int index);        // key group 1300..1308
+    void LayerKeyCommand(int index);    // key group 1200..1204
+    bool LayerCommand(int command);     // 12000..12099
+    void NewDocument();
+    void AfterLayerChange(bool changed);
+    void SyncToolBar();
+    void ShowVersion();
+
     Application& app_;
-    CanvasWidget* canvas_ = nullptr;
+    CanvasArea* area_ = nullptr;
+    QLabel* status_[4] = {};
+    QProgressBar* statusProgress_ = nullptr;
+    std::map<int, QAction*> actions_;
+    QMenu* recentMenu_ = nullptr;
+    QMenu* languageMenu_ = nullptr;
+    QMenu* viewMenu_ = nullptr;
+    QComboBox* toolBox_ = nullptr;
+    QComboBox* subTypeBox_ = nullptr;
+    QRect normalGeometry_;
+    bool fullScreen_ = false;
 };
 
 }  // namespace nibora::ui
