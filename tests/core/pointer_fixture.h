@@ -13,6 +13,7 @@
 #include "input/brush_list.h"
 #include "input/key_table.h"
 #include "input/pointer_host.h"
+#include "input/tablet.h"
 #include "input/tool_state.h"
 #include "view/view_commands.h"
 #include "view/view_state.h"
@@ -80,6 +81,34 @@ struct PointerFixture {
         Release(button, *(points.end() - 1));
     }
     DragState State() const { return tool.drag.dragState; }
+
+    // One tablet packet at a window position; the system cursor follows the pen.
+    void Pen(uint32_t buttons, double x, double y, double pressure, bool eraser = false) {
+        host.cursor = {static_cast<int32_t>(x), static_cast<int32_t>(y)};
+        OnPacket(env, MakeTabletPacket(eraser, buttons, x, y, pressure, tool.tablet.maxPressure));
+    }
+    // A pen stroke: hover at the first point, touch down, move through the points, lift.
+    void PenStroke(std::initializer_list<ViewPointF> points, double pressure, bool eraser = false) {
+        const ViewPointF first = *points.begin(), last = *(points.end() - 1);
+        Pen(0, first.x, first.y, 0, eraser);
+        for (const ViewPointF& p : points) Pen(kTabletTip, p.x, p.y, pressure, eraser);
+        Pen(0, last.x, last.y, 0, eraser);
+    }
+    // Appends a brush (size in tenths of a pixel, minimum size in per mille) and selects it.
+    void AddBrush(int sizeTenths, int minSize = 0) {
+        brushes.AddBrush();
+        BrushRecord r = brushes.Working().record;
+        r.size = static_cast<uint16_t>(sizeTenths);
+        r.minSize = static_cast<uint16_t>(minSize);
+        r.smoothing = 0;
+        brushes.EditWorking(r);
+    }
+    // Inked pixels of the current layer in column x between rows y0 and y1.
+    int ColumnInk(int x, int y0, int y1) const {
+        int n = 0;
+        for (int y = y0; y <= y1; ++y) n += canvas.currentLayer->image.GetPixel(x, y) != 0;
+        return n;
+    }
 
     CanvasState canvas;
     ViewState view;

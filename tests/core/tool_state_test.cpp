@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/document_recorder.h"
+#include "app/undo_ops.h"
 #include "input/virtual_key.h"
 #include "view/view_status_text.h"
 #include "pointer_fixture.h"
@@ -280,6 +281,59 @@ TEST_F(ToolStateTest, MeasureShowsLengthAndAngleThenTheHint) {
     EXPECT_NE(host.status.find("50 px"), std::string::npos);
     Release(kButtonLeft, host.cursor);
     EXPECT_EQ(host.hint, 0);  // the measure tool has no hint text
+}
+
+TEST_F(ToolStateTest, MouseBrushDragDrawsOneUndoStep) {
+    AddBrush(60);
+    SetTool(kToolBrush);
+    Drag(kButtonLeft, {{20, 100}, {60, 100}, {100, 100}, {140, 100}});
+    EXPECT_GT(ColumnInk(80, 90, 110), 0);
+    EXPECT_FALSE(host.changed.empty());
+    EXPECT_EQ(canvas.undo.UndoCount(), 1);
+    EXPECT_EQ(host.captures, 1);
+    EXPECT_EQ(host.releases, 1);
+    ASSERT_TRUE(Undo(canvas).done);
+    EXPECT_EQ(ColumnInk(80, 90, 110), 0);
+}
+
+TEST_F(ToolStateTest, DotPenLinesThinLineAndOnePixelEraser) {
+    SetTool(kToolDot);
+    canvas.tools.toolDot = 0;  // 1 px
+    Drag(kButtonLeft, {{10, 10}, {20, 10}, {20, 20}});
+    Layer& l = *canvas.currentLayer;
+    for (int i = 10; i <= 20; ++i) {
+        EXPECT_EQ(l.image.GetPixel(i, 10), 255) << i;
+        EXPECT_EQ(l.image.GetPixel(20, i), 255) << i;
+    }
+    EXPECT_EQ(canvas.undo.UndoCount(), 1);
+
+    // Thin line: the corner of an L step is left out and the last point stays unplotted.
+    canvas.tools.toolDot = kToolDotThinLine;
+    Drag(kButtonLeft, {{50, 50}, {51, 50}, {51, 51}, {52, 52}});
+    EXPECT_EQ(l.image.GetPixel(50, 50), 255);
+    EXPECT_EQ(l.image.GetPixel(51, 50), 0);
+    EXPECT_EQ(l.image.GetPixel(51, 51), 255);
+    EXPECT_EQ(l.image.GetPixel(52, 52), 0);
+
+    // Shift at the press: a one-pixel eraser, whatever the plot kind.
+    canvas.tools.toolDot = 1;  // 2 px
+    host.held = {vk::kShift};
+    Press(kButtonLeft, {12, 10});
+    host.held.clear();
+    MoveTo({14, 10});
+    Release(kButtonLeft, {14, 10});
+    EXPECT_EQ(l.image.GetPixel(11, 10), 255);
+    EXPECT_EQ(l.image.GetPixel(12, 10), 0);
+    EXPECT_EQ(l.image.GetPixel(14, 10), 0);
+    EXPECT_EQ(l.image.GetPixel(15, 10), 255);
+
+    // The right button erases with Tool_Dot bit 10.
+    canvas.tools.toolDot = kToolDotRightErase;
+    Drag(kButtonRight, {{20, 12}, {20, 13}});
+    EXPECT_EQ(l.image.GetPixel(20, 12), 0);
+    EXPECT_EQ(l.image.GetPixel(20, 13), 0);
+    EXPECT_EQ(l.image.GetPixel(20, 14), 255);
+    EXPECT_EQ(canvas.undo.UndoCount(), 4);
 }
 
 }  // namespace

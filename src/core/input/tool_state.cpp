@@ -619,6 +619,7 @@ void EndDrag(ToolEnv& env) {
     d.dragState = DragState::Idle;
     d.dragSub = 0;
     env.tool.moveLayer = nullptr;
+    env.tool.penPressEcho = false;
     if (captured) env.host.ReleaseMouse();
     env.host.SetCursorShape(PointerCursor::Normal);
 }
@@ -733,6 +734,10 @@ bool PointerDown(ToolEnv& env, int button, bool eraser, bool fromMouse) {
     DragRecord& d = t.drag;
     PointerHost& host = env.host;
     if (DragActive(t)) {
+        if (button == kButtonLeft && fromMouse && t.penPressEcho) {
+            t.penPressEcho = false;
+            return false;
+        }
         if (button == kButtonLeft && (fromMouse ? 1 : 0) == d.dragSource) FurtherClick(env);
         return false;
     }
@@ -756,6 +761,7 @@ bool PointerDown(ToolEnv& env, int button, bool eraser, bool fromMouse) {
         default: break;
     }
     if (!DragActive(t)) return false;
+    t.penPressEcho = button == kButtonLeft && !fromMouse && d.dragSource == 1;
     if (d.dragState != DragState::Text) host.CaptureMouse();
     return true;
 }
@@ -763,6 +769,7 @@ bool PointerDown(ToolEnv& env, int button, bool eraser, bool fromMouse) {
 void PointerMove(ToolEnv& env, bool fromMouse) {
     ToolState& t = env.tool;
     DragRecord& d = t.drag;
+    if (fromMouse) t.penPressEcho = false;
     if (!DragActive(t) || (fromMouse ? 1 : 0) != d.dragSource) return;
     const ViewPoint p = env.host.CursorPos();
     switch (d.dragState) {
@@ -808,6 +815,7 @@ void PointerMove(ToolEnv& env, bool fromMouse) {
 void PointerUp(ToolEnv& env, int button, bool fromMouse) {
     ToolState& t = env.tool;
     DragRecord& d = t.drag;
+    if (fromMouse) t.penPressEcho = false;
     if (!DragActive(t)) return;
     if (button == kButtonRight && WaitsForClicks(d.dragState)) {
         FinishMultiClick(env);

@@ -142,6 +142,9 @@ struct ToolState {
     DragRecord drag;
     TabletState tablet;
     bool penUpSeen = false;   // penUpTime holds a real release
+    // A pen press started a drag that the mouse drives; the window system's mouse press
+    // of the same touch is still to come and is no further click.
+    bool penPressEcho = false;
     uint8_t rulerType = 0;    // 0: no ruler
 
     // The running free lines (the brush stroke itself lives in the document).
