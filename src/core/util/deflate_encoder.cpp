@@ -24,6 +24,10 @@ constexpr size_t kBlockItems = 16384;
 constexpr size_t kStoredMax = 65535;
 
 constexpr uint32_t kMatchFlag = 0x80000000u;
+// Inside a long match only the first and last few positions enter the hash chains: the
+// middle of a long run or copy rarely starts a better match, and inserting every byte
+// would cost more than the search itself.
+constexpr size_t kSkipKeep = 8;
 
 constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                       31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
@@ -210,13 +214,14 @@ struct LevelParams {
     int nice;    // a match this long ends the search
     int good;    // a match this long quarters the lazy search
     bool lazy;   // compare with the match at the next position before taking one
+    int skipAbove;  // matches longer than this insert only their ends (0: insert all)
 };
 
 constexpr LevelParams kLevels[10] = {
-    {0, 0, 0, false},          // stored
-    {2, 16, 8, false},    {4, 32, 8, false},     {8, 48, 16, false},
-    {6, 32, 8, true},     {12, 64, 16, true},    {24, 128, 32, true},
-    {48, 160, 64, true},  {160, 258, 128, true}, {600, 258, 258, true},
+    {0, 0, 0, false, 0},  // stored
+    {2, 16, 8, false, 32},      {4, 32, 8, false, 32},       {8, 48, 16, false, 64},
+    {6, 32, 8, true, 64},       {12, 64, 16, true, 128},     {24, 128, 32, true, 128},
+    {48, 160, 64, true, 0},     {160, 258, 128, true, 0},    {600, 258, 258, true, 0},
 };
 
 }  // namespace
@@ -475,6 +480,7 @@ void DeflateEncoder::State::Run() {
     const int depth = params.depth;
     const uint32_t nice = static_cast<uint32_t>(params.nice);
     const uint32_t good = static_cast<uint32_t>(params.good);
+    const uint32_t skipAbove = params.skipAbove > 0 ? static_cast<uint32_t>(params.skipAbove) : UINT32_MAX;
     while (i + kMinMatch <= size) {
         if (items.size() >= kBlockItems) {
             FlushBlock(i, false);
@@ -504,7 +510,12 @@ void DeflateEncoder::State::Run() {
         Match(len, dist);
         const size_t end = i + len;
         const size_t lastInsert = std::min(end, size - kMinMatch + 1);
-        for (size_t p = insertFrom; p < lastInsert; ++p) Insert(p);
+        if (len > skipAbove && lastInsert > insertFrom + 2 * kSkipKeep) {
+            for (size_t p = insertFrom; p < insertFrom + kSkipKeep; ++p) Insert(p);
+            for (size_t p = lastInsert - kSkipKeep; p < lastInsert; ++p) Insert(p);
+        } else {
+            for (size_t p = insertFrom; p < lastInsert; ++p) Insert(p);
+        }
         i = end;
     }
     for (; i < size; ++i) {

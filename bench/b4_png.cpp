@@ -1,0 +1,156 @@
+// B4: PNG encoding of rgb4000 to memory and decoding it, against libpng at the same
+// deflate level with filter None. Both decoders read the same file (the one nibora
+// writes) into the same 32-bit blue-green-red-alpha pixels the program uses.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "bench_inputs.h"
+#include "format/png_codec.h"
+#include "image/rgb_image.h"
+
+#ifdef HAVE_LIBPNG
+#include <png.h>
+#endif
+
+namespace nibora::bench {
+namespace {
+
+constexpr int kSide = 4000;
+constexpr int kLevel = 6;
+
+const RgbImage& Image4000() {
+    static const RgbImage image = [] {
+        const auto& rgb = Rgb4000();
+        RgbImage img;
+        if (!img.Create(kSide, kSide)) std::abort();
+        for (int y = 0; y < kSide; ++y) {
+            uint32_t* row = img.Row(y);
+            const uint8_t* src = rgb.data() + static_cast<size_t>(y) * kSide * 3;
+            for (int x = 0; x < kSide; ++x) {
+                row[x] = 0xFF000000u | (uint32_t{src[3 * x]} << 16) | (uint32_t{src[3 * x + 1]} << 8) | src[3 * x + 2];
+            }
+        }
+        return img;
+    }();
+    return image;
+}
+
+const std::vector<uint8_t>& File4000() {
+    static const std::vector<uint8_t> file = [] {
+        std::vector<uint8_t> out;
+        if (!EncodePng(Image4000(), kLevel, false, -1, out)) std::abort();
+        return out;
+    }();
+    return file;
+}
+
+void Pixels(benchmark::State& state) {
+    state.SetItemsProcessed(state.iterations() * int64_t{kSide} * kSide);
+}
+
+void EncodeNibora(benchmark::State& state) {
+    const RgbImage& img = Image4000();
+    std::vector<uint8_t> out;
+    for (auto _ : state) {
+        if (!EncodePng(img, kLevel, false, -1, out)) std::abort();
+        benchmark::DoNotOptimize(out.data());
+    }
+    Pixels(state);
+    state.counters["bytes"] = static_cast<double>(out.size());
+}
+
+void DecodeNibora(benchmark::State& state) {
+    const auto& file = File4000();
+    RgbImage img;
+    for (auto _ : state) {
+        bool alpha = false;
+        int dpi = 0;
+        if (DecodePng(file.data(), file.size(), img, alpha, dpi) != PngStatus::Ok) std::abort();
+        benchmark::DoNotOptimize(img.Bits());
+    }
+    Pixels(state);
+}
+
+BENCHMARK(EncodeNibora)->Name("B4_png/encode/nibora")->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeNibora)->Name("B4_png/decode/nibora")->Unit(benchmark::kMillisecond);
+
+#ifdef HAVE_LIBPNG
+void WriteToVector(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+struct ReadCursor {
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
+    auto* c = static_cast<ReadCursor*>(png_get_io_ptr(png));
+    if (c->size - c->pos < length) png_error(png, "short");
+    std::memcpy(out, c->data + c->pos, length);
+    c->pos += length;
+}
+
+void EncodeLibpng(benchmark::State& state) {
+    const auto& rgb = Rgb4000();
+    std::vector<png_bytep> rows(kSide);
+    for (int y = 0; y < kSide; ++y) rows[y] = const_cast<png_bytep>(rgb.data() + static_cast<size_t>(y) * kSide * 3);
+    std::vector<uint8_t> out;
+    for (auto _ : state) {
+        out.clear();
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        if (setjmp(png_jmpbuf(png))) std::abort();
+        png_set_write_fn(png, &out, WriteToVector, nullptr);
+        png_set_compression_level(png, kLevel);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+        png_set_IHDR(png, info, kSide, kSide, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        png_write_image(png, rows.data());
+        png_write_end(png, nullptr);
+        png_destroy_write_struct(&png, &info);
+        benchmark::DoNotOptimize(out.data());
+    }
+    Pixels(state);
+    state.counters["bytes"] = static_cast<double>(out.size());
+}
+
+// Decodes into 32-bit pixels in the program's byte order (blue, green, red, alpha), the
+// same output as nibora's reader.
+void DecodeLibpng(benchmark::State& state) {
+    const auto& file = File4000();
+    RgbImage img;
+    if (!img.Create(kSide, kSide)) std::abort();
+    std::vector<png_bytep> rows(kSide);
+    for (int y = 0; y < kSide; ++y) rows[y] = reinterpret_cast<png_bytep>(img.Row(y));
+    for (auto _ : state) {
+        ReadCursor cursor{file.data(), file.size(), 0};
+        png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        if (setjmp(png_jmpbuf(png))) std::abort();
+        png_set_read_fn(png, &cursor, ReadFromMemory);
+        png_read_info(png, info);
+        png_set_bgr(png);
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+        png_read_update_info(png, info);
+        png_read_image(png, rows.data());
+        png_read_end(png, nullptr);
+        png_destroy_read_struct(&png, &info, nullptr);
+        benchmark::DoNotOptimize(img.Bits());
+    }
+    Pixels(state);
+}
+
+BENCHMARK(EncodeLibpng)->Name("B4_png/encode/libpng")->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeLibpng)->Name("B4_png/decode/libpng")->Unit(benchmark::kMillisecond);
+#endif
+
+}  // namespace
+}  // namespace nibora::bench
