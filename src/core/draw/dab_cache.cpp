@@ -30,13 +30,11 @@ uint64_t DabCache::TipPrint(const GreyImage& tip) {
 
 const DabShape* DabCache::Find(const DabKey& key) {
     if (!enabled_) return nullptr;
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (it->key == key) {
-            if (it != entries_.begin()) entries_.splice(entries_.begin(), entries_, it);
-            return &entries_.front().shape;
-        }
-    }
-    return nullptr;
+    const auto found = index_.find(key);
+    if (found == index_.end()) return nullptr;
+    auto it = found->second;
+    if (it != entries_.begin()) entries_.splice(entries_.begin(), entries_, it);
+    return &it->shape;
 }
 
 const DabShape* DabCache::Insert(const DabKey& key, DabShape&& shape) {
@@ -44,9 +42,11 @@ const DabShape* DabCache::Insert(const DabKey& key, DabShape&& shape) {
     if (!enabled_ || size > kMaxBytes / 2) return nullptr;
     while (!entries_.empty() && (bytes_ + size > kMaxBytes || entries_.size() >= kMaxEntries)) {
         bytes_ -= entries_.back().shape.cells.size() * sizeof(uint16_t);
+        index_.erase(entries_.back().key);
         entries_.pop_back();
     }
     entries_.push_front(Entry{key, std::move(shape)});
+    index_[key] = entries_.begin();
     bytes_ += size;
     return &entries_.front().shape;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <unordered_map>
 #include <vector>
 
 namespace nibora {
@@ -27,17 +28,30 @@ struct DabKey {
     bool operator==(const DabKey&) const = default;
 };
 
+struct DabKeyHash {
+    size_t operator()(const DabKey& k) const {
+        uint64_t x = k.tipPrint;
+        for (int32_t v : {k.h, k.s, k.u, k.sn, k.col0, k.row0, k.width, k.height})
+            x = (x ^ static_cast<uint32_t>(v)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(x ^ (x >> 29));
+    }
+};
+
 class DabCache {
 public:
     static constexpr size_t kMaxBytes = size_t{16} << 20;
-    static constexpr size_t kMaxEntries = 64;
+    static constexpr size_t kMaxEntries = 4096;
 
     void SetEnabled(bool on) {
         enabled_ = on;
         if (!on) Clear();
     }
     bool Enabled() const { return enabled_; }
-    void Clear() { entries_.clear(); bytes_ = 0; }
+    void Clear() {
+        entries_.clear();
+        index_.clear();
+        bytes_ = 0;
+    }
     // The tip may have been replaced: its fingerprint is taken again at the next dab.
     void ForgetTip() { tip_ = nullptr; }
 
@@ -53,6 +67,7 @@ private:
         DabShape shape;
     };
     std::list<Entry> entries_;  // most recently used first
+    std::unordered_map<DabKey, std::list<Entry>::iterator, DabKeyHash> index_;
     size_t bytes_ = 0;
     bool enabled_ = true;
     const GreyImage* tip_ = nullptr;

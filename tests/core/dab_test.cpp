@@ -1,0 +1,196 @@
+// The dab against a plain, multiplication-based reading of its arithmetic: every pixel
+// of the box, for small, middle and large diameters, several angles and sub-pixel
+// positions, through the axis-aligned and the rotated sampling and through the shape
+// cache.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "draw/brush_params.h"
+#include "draw/dab.h"
+#include "draw/draw_context.h"
+#include "draw/random.h"
+#include "draw/sin360.h"
+#include "image/grey_image.h"
+#include "image/tile_image.h"
+
+namespace nibora {
+namespace {
+
+struct RefDab {
+    int x0 = 0, y0 = 0, w = 0, h = 0;
+    std::vector<int> level;     // L per pixel
+    std::vector<char> touched;  // a sample fell inside the tip
+};
+
+RefDab ReferenceDab(const GreyImage& tip, double cx, double cy, double d, int angle) {
+    RefDab out;
+    int f = static_cast<int>(d * 16 + 0.5);
+    if (f < 2) return out;
+    int s;
+    if (f >= 960) {
+        f >>= 2;
+        s = 2;
+    } else if (f >= 160) {
+        f >>= 1;
+        s = 3;
+    } else {
+        s = 4;
+    }
+    const int n = 1 << s, e = 13 * f / 9, v = e / 2;
+    const int w = static_cast<int>(n * cx + 0.5), b = static_cast<int>(n * cy + 0.5);
+    const int c1 = (w - v) >> s, c2 = (w - v + e - 1) >> s;
+    const int r1 = (b - v) >> s, r2 = (b - v + e - 1) >> s;
+    const int h = tip.Width();
+    const double t = static_cast<double>(h) / f * 4096;
+    const double cosA = Sin360(90 - angle), sinN = Sin360(-angle);
+    const int64_t u = static_cast<int64_t>(t * cosA), sn = static_cast<int64_t>(t * sinN);
+    const int64_t c0 = h * 4096 / 2;
+    const int ex = (c1 << s) - w, fy = (r1 << s) - b;
+    const int64_t col0 = c0 + static_cast<int64_t>(t * (ex * cosA - fy * sinN));
+    const int64_t row0 = c0 + static_cast<int64_t>(t * (fy * cosA + ex * sinN));
+    out.x0 = c1;
+    out.y0 = r1;
+    out.w = c2 - c1 + 1;
+    out.h = r2 - r1 + 1;
+    out.level.assign(out.w * out.h, 0);
+    out.touched.assign(out.w * out.h, 0);
+    for (int py = 0; py < out.h; ++py) {
+        for (int px = 0; px < out.w; ++px) {
+            int sum = 0;
+            bool hit = false;
+            for (int j = 0; j < n; ++j) {
+                for (int i = 0; i < n; ++i) {
+                    const int64_t a = int64_t{px} * n + i, bb = int64_t{py} * n + j;  // sample steps
+                    const int64_t col = col0 + a * u - bb * sn;
+                    const int64_t row = row0 + a * sn + bb * u;
+                    const int64_t tc = col >> 12, tr = row >> 12;
+                    if (tc >= 0 && tc < h && tr >= 0 && tr < h) {
+                        sum += tip.Row(static_cast<int>(tr))[tc];
+                        hit = true;
+                    }
+                }
+            }
+            out.level[py * out.w + px] = sum >> (2 * s);
+            out.touched[py * out.w + px] = hit;
+        }
+    }
+    return out;
+}
+
+struct DabSetup {
+    TileImage layer;
+    BrushParams bp;
+    DrawContext dc;
+
+    DabSetup() {
+        layer.Init(1024, 1024);
+        dc.canvasWidth = dc.canvasHeight = 1024;
+        dc.target = &layer;
+        dc.brush = &bp;
+        dc.drawType = DrawType::Overwrite;
+    }
+};
+
+GreyImage RandomTip(int side, uint32_t seed) {
+    GreyImage g;
+    g.Create(side, side);
+    Random r(seed);
+    for (int i = 0; i < side * side; ++i) g.Data()[i] = static_cast<uint8_t>(r.Rand32() & 255);
+    return g;
+}
+
+// Opacity 255, Overwrite: every written pixel holds exactly its mean L.
+void ExpectDabMatches(const GreyImage& tip, double cx, double cy, double d, int angle, bool cache) {
+    DabSetup t;
+    t.dc.brushShape = &tip;
+    t.dc.dabCache.SetEnabled(cache);
+    t.bp.dabAngle = angle;
+    // Twice: the second dab of the same shape comes from the cache when it is on.
+    for (int pass = 0; pass < 2; ++pass) {
+        t.layer.FreeTiles();
+        Dab(t.dc, cx, cy, d, 255);
+        const RefDab ref = ReferenceDab(tip, cx, cy, d, angle);
+        int mismatches = 0;
+        for (int y = ref.y0 - 2; y < ref.y0 + ref.h + 2; ++y) {
+            for (int x = ref.x0 - 2; x < ref.x0 + ref.w + 2; ++x) {
+                const int px = x - ref.x0, py = y - ref.y0;
+                // Writes outside the canvas (and outside the layer's table) are dropped.
+                const bool in = px >= 0 && py >= 0 && px < ref.w && py < ref.h && x >= 0 && y >= 0;
+                const int want = in ? ref.level[py * ref.w + px] : 0;
+                if (t.layer.GetPixel(x, y) != want && ++mismatches < 5)
+                    ADD_FAILURE() << "d=" << d << " angle=" << angle << " at (" << x << "," << y
+                                  << "): " << t.layer.GetPixel(x, y) << " want " << want;
+            }
+        }
+        ASSERT_EQ(mismatches, 0) << "d=" << d << " angle=" << angle << " cx=" << cx << " cy=" << cy;
+    }
+}
+
+TEST(Dab, MatchesReferenceArithmetic) {
+    const GreyImage disc = GreyImage::Disc(400);
+    const GreyImage noise = RandomTip(37, 7);
+    struct Case {
+        double d;
+        int angle;
+    };
+    // Below 10 px (16 x 16 samples), 10..60 (8 x 8), above 60 (4 x 4); angle 0 and 180 take
+    // the axis-aligned path, the others the rotated one.
+    const Case cases[] = {{0.2, 0}, {3, 0},    {3, 30},   {7.3, 217}, {20, 0},  {20, 30},
+                          {20, 180}, {45.5, 90}, {59.9, 0}, {100, 0},   {100, 30}, {250, 0},
+                          {250, 333}};
+    const double centres[][2] = {{300.5, 300.5}, {301.37, 299.81}, {10.2, 7.9}};
+    for (const Case& c : cases) {
+        for (const auto& p : centres) {
+            ExpectDabMatches(disc, p[0], p[1], c.d, c.angle, true);
+            ExpectDabMatches(noise, p[0], p[1], c.d, c.angle, c.d < 30);
+        }
+    }
+}
+
+TEST(Dab, NegativeCentreAndPartlyOutsideCanvas) {
+    const GreyImage noise = RandomTip(16, 3);
+    ExpectDabMatches(noise, 5.3, 2.1, 30, 0, true);
+    ExpectDabMatches(noise, 3.7, 4.2, 30, 45, true);
+}
+
+TEST(Dab, TinyDiameterDrawsNothing) {
+    DabSetup t;
+    const GreyImage disc = GreyImage::Disc(400);
+    t.dc.brushShape = &disc;
+    Dab(t.dc, 50.5, 50.5, 0.09, 255);  // f = trunc(1.94) = 1
+    Dab(t.dc, 50.5, 50.5, 20, 0);      // opacity 0
+    EXPECT_EQ(t.layer.CountTiles(), 0);
+}
+
+TEST(Dab, OpacityAntialiasAndClear) {
+    const GreyImage disc = GreyImage::Disc(400);
+    const RefDab ref = ReferenceDab(disc, 100.5, 100.5, 30, 0);
+    for (int mode = 0; mode < 3; ++mode) {
+        DabSetup t;
+        t.dc.brushShape = &disc;
+        t.bp.antialias = mode != 1;
+        t.bp.overwriteClear = mode == 2;
+        // Pre-fill so that clearing shows: every pixel of the box and a ring around it.
+        for (int y = ref.y0 - 3; y < ref.y0 + ref.h + 3; ++y)
+            for (int x = ref.x0 - 3; x < ref.x0 + ref.w + 3; ++x) t.layer.SetPixelRaw(x, y, 7);
+        Dab(t.dc, 100.5, 100.5, 30, 100);
+        for (int y = ref.y0 - 3; y < ref.y0 + ref.h + 3; ++y) {
+            for (int x = ref.x0 - 3; x < ref.x0 + ref.w + 3; ++x) {
+                const int px = x - ref.x0, py = y - ref.y0;
+                const bool in = px >= 0 && py >= 0 && px < ref.w && py < ref.h;
+                const int l = in ? ref.level[py * ref.w + px] : 0;
+                const bool touched = in && ref.touched[py * ref.w + px];
+                int want = 7;
+                if (l != 0)
+                    want = mode == 1 ? 100 : (100 * l + 127) / 255;
+                else if (mode == 2 && touched)
+                    want = 0;
+                ASSERT_EQ(t.layer.GetPixel(x, y), want) << "mode " << mode << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace nibora
