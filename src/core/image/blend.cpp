@@ -17,18 +17,58 @@ int ClampOpacity(int opacity) {
 }
 
 #if NIBORA_BLEND_SSE2
-// Four pixels of the display blend. t holds t0..t3 in its low four 16-bit lanes, c16 the
-// colour's bytes widened for two pixels. In 16-bit lanes the low half of (c - d) * t,
-// shifted right logically by 8, is floor((c - d) * t / 256) modulo 256, so adding it to d
-// as bytes gives the exact result.
-inline __m128i BlendDisplay4(__m128i d, __m128i t, __m128i c16) {
+// Four pixels of the display blend. t holds each pixel's t in both 16-bit halves of its
+// 32-bit lane. The bytes are taken in two halves, the even bytes (blue, red) in the low
+// and the odd bytes (green, fourth) in the high byte of the 16-bit lanes. In a 16-bit lane
+// the low half of (c - d) * t shifted right by 8 is floor((c - d) * t / 256) modulo 256,
+// so adding it to d bytewise (wrapping) gives the exact result.
+inline __m128i BlendDisplay4(__m128i d, __m128i t, __m128i cEven, __m128i cOdd) {
+    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+    const __m128i highBytes = _mm_set1_epi16(static_cast<short>(0xFF00));
+    const __m128i even = _mm_and_si128(d, lowBytes);
+    const __m128i odd = _mm_srli_epi16(d, 8);
+    const __m128i deltaEven = _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(cEven, even), t), 8);
+    const __m128i deltaOdd = _mm_and_si128(_mm_mullo_epi16(_mm_sub_epi16(cOdd, odd), t), highBytes);
+    return _mm_add_epi8(d, _mm_or_si128(deltaEven, deltaOdd));
+}
+
+// Coverage of eight pixels (16-bit lanes) to t; at full opacity t is the coverage.
+template <bool FullOpacity>
+inline __m128i CoverageToT(__m128i a, __m128i op16) {
+    if constexpr (FullOpacity) return a;
+    return _mm_srli_epi16(_mm_mullo_epi16(a, op16), 7);
+}
+
+template <bool FullOpacity>
+int BlendDisplaySse2(uint32_t* dst, const uint8_t* src, int n, uint32_t colour, int op) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i tt = _mm_unpacklo_epi16(t, t);     // t0 t0 t1 t1 t2 t2 t3 t3
-    const __m128i t01 = _mm_unpacklo_epi32(tt, tt);  // t0 x4, t1 x4
-    const __m128i t23 = _mm_unpackhi_epi32(tt, tt);  // t2 x4, t3 x4
-    const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(c16, _mm_unpacklo_epi8(d, zero)), t01), 8);
-    const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(c16, _mm_unpackhi_epi8(d, zero)), t23), 8);
-    return _mm_add_epi8(d, _mm_packus_epi16(lo, hi));
+    const __m128i c = _mm_set1_epi32(static_cast<int>(colour));
+    const __m128i cEven = _mm_and_si128(c, _mm_set1_epi16(0x00FF));
+    const __m128i cOdd = _mm_srli_epi16(c, 8);
+    const __m128i op16 = _mm_set1_epi16(static_cast<short>(op));
+    int i = 0;
+    // 16 pixels, one cache line of the target, per step; all-zero coverage (most of line
+    // art) touches no target memory at all.
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, zero)) == 0xFFFF) continue;
+        const __m128i tlo = CoverageToT<FullOpacity>(_mm_unpacklo_epi8(a, zero), op16);
+        const __m128i thi = CoverageToT<FullOpacity>(_mm_unpackhi_epi8(a, zero), op16);
+        auto* p = reinterpret_cast<__m128i*>(dst + i);
+        _mm_storeu_si128(p + 0, BlendDisplay4(_mm_loadu_si128(p + 0), _mm_unpacklo_epi16(tlo, tlo), cEven, cOdd));
+        _mm_storeu_si128(p + 1, BlendDisplay4(_mm_loadu_si128(p + 1), _mm_unpackhi_epi16(tlo, tlo), cEven, cOdd));
+        _mm_storeu_si128(p + 2, BlendDisplay4(_mm_loadu_si128(p + 2), _mm_unpacklo_epi16(thi, thi), cEven, cOdd));
+        _mm_storeu_si128(p + 3, BlendDisplay4(_mm_loadu_si128(p + 3), _mm_unpackhi_epi16(thi, thi), cEven, cOdd));
+    }
+    for (; i + 4 <= n; i += 4) {
+        uint32_t a4;
+        std::memcpy(&a4, src + i, 4);
+        if (a4 == 0) continue;
+        const __m128i t = CoverageToT<FullOpacity>(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a4)), zero), op16);
+        auto* p = reinterpret_cast<__m128i*>(dst + i);
+        _mm_storeu_si128(p, BlendDisplay4(_mm_loadu_si128(p), _mm_unpacklo_epi16(t, t), cEven, cOdd));
+    }
+    return i;
 }
 #endif
 
@@ -90,34 +130,10 @@ void BlendDisplayRowPortable(uint32_t* dst, const uint8_t* src, int n, uint32_t 
 void BlendDisplayRow(uint32_t* dst, const uint8_t* src, int n, uint32_t colour, int opacity) {
 #if NIBORA_BLEND_SSE2
     const int op = ClampOpacity(opacity);
-    if (op == 0) return;
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i c16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), zero);
-    const __m128i op16 = _mm_set1_epi16(static_cast<short>(op));
-    int i = 0;
-    // 16 pixels, one cache line of the target, per step; all-zero coverage (most of line
-    // art) touches no target memory at all.
-    for (; i + 16 <= n; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, zero)) == 0xFFFF) continue;
-        const __m128i tlo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), op16), 7);
-        const __m128i thi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), op16), 7);
-        auto* p = reinterpret_cast<__m128i*>(dst + i);
-        _mm_storeu_si128(p + 0, BlendDisplay4(_mm_loadu_si128(p + 0), tlo, c16));
-        _mm_storeu_si128(p + 1, BlendDisplay4(_mm_loadu_si128(p + 1), _mm_unpackhi_epi64(tlo, tlo), c16));
-        _mm_storeu_si128(p + 2, BlendDisplay4(_mm_loadu_si128(p + 2), thi, c16));
-        _mm_storeu_si128(p + 3, BlendDisplay4(_mm_loadu_si128(p + 3), _mm_unpackhi_epi64(thi, thi), c16));
-    }
-    for (; i + 4 <= n; i += 4) {
-        uint32_t a4;
-        std::memcpy(&a4, src + i, 4);
-        if (a4 == 0) continue;
-        const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a4)), zero);
-        const __m128i t = _mm_srli_epi16(_mm_mullo_epi16(a, op16), 7);
-        auto* p = reinterpret_cast<__m128i*>(dst + i);
-        _mm_storeu_si128(p, BlendDisplay4(_mm_loadu_si128(p), t, c16));
-    }
-    detail::BlendDisplayRowPortable(dst + i, src + i, n - i, colour, op);
+    if (op == 0 || n <= 0) return;
+    const int done = op == 128 ? BlendDisplaySse2<true>(dst, src, n, colour, op)
+                               : BlendDisplaySse2<false>(dst, src, n, colour, op);
+    detail::BlendDisplayRowPortable(dst + done, src + done, n - done, colour, op);
 #else
     detail::BlendDisplayRowPortable(dst, src, n, colour, opacity);
 #endif

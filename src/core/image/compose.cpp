@@ -1,5 +1,7 @@
 #include "image/compose.h"
 
+#include <algorithm>
+
 #include "app/canvas_state.h"
 #include "util/progress.h"
 
@@ -11,6 +13,23 @@ Rect CanvasRect(const CanvasState& state) {
     return Rect{0, 0, state.width, state.height};
 }
 
+// Layers are blended band by band rather than layer by layer: a band of the target stays
+// in the cache while every layer goes over it, and walking a band's rows of each tile keeps
+// the target's memory streams few enough for the hardware prefetcher to follow. Each pixel
+// still sees the layers bottom to top, so the result is the same.
+constexpr int kBandRows = 32;
+
+// Bands start at multiples of kBandRows, so that none straddles a tile row.
+template <class Fn>
+void ForEachBand(const Rect& rect, Fn&& fn) {
+    const int bottom = rect.y + rect.h;
+    for (int y = rect.y; y < bottom;) {
+        const int next = std::min(bottom, (y & ~(kBandRows - 1)) + kBandRows);
+        fn(Rect{rect.x, y, rect.w, next - y});
+        y = next;
+    }
+}
+
 bool IsCanvasSized(const CanvasState& state, const RgbImage& img) {
     return !img.Empty() && img.Width() == state.width && img.Height() == state.height;
 }
@@ -19,12 +38,14 @@ bool IsCanvasSized(const CanvasState& state, const RgbImage& img) {
 
 void ComposeLayers(CanvasState& state, const Rect& rect) {
     if (rect.Empty() || state.canvasImage.Empty()) return;
-    for (const Layer* layer = state.layers.Bottom(); layer; layer = layer->above) {
-        if (!layer->Visible()) continue;
-        layer->image.BlendDisplay(state.canvasImage, rect, layer->colour, layer->opacity);
-        if (state.workImageMoving && layer == state.currentLayer)
-            state.workImage.BlendDisplay(state.canvasImage, rect, layer->colour, layer->opacity);
-    }
+    ForEachBand(rect, [&](const Rect& band) {
+        for (const Layer* layer = state.layers.Bottom(); layer; layer = layer->above) {
+            if (!layer->Visible()) continue;
+            layer->image.BlendDisplay(state.canvasImage, band, layer->colour, layer->opacity);
+            if (state.workImageMoving && layer == state.currentLayer)
+                state.workImage.BlendDisplay(state.canvasImage, band, layer->colour, layer->opacity);
+        }
+    });
 }
 
 void RecomposeRect(CanvasState& state, const Rect& rect) {
@@ -40,9 +61,10 @@ bool ComposeForExport(const CanvasState& state, RgbImage& target, bool create) {
     if (create && !target.Create(state.width, state.height)) return false;
     if (!IsCanvasSized(state, target)) return false;
     target.Fill((state.paperColour & 0xFFFFFFu) | 0xFF000000u);
-    const Rect all = CanvasRect(state);
-    for (const Layer* layer = state.layers.Bottom(); layer; layer = layer->above)
-        if (layer->Visible()) layer->image.BlendExport(target, all, layer->colour, layer->opacity);
+    ForEachBand(CanvasRect(state), [&](const Rect& band) {
+        for (const Layer* layer = state.layers.Bottom(); layer; layer = layer->above)
+            if (layer->Visible()) layer->image.BlendExport(target, band, layer->colour, layer->opacity);
+    });
     return true;
 }
 

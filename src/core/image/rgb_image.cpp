@@ -112,7 +112,7 @@ bool RgbImage::Create(int w, int h) {
 }
 
 void RgbImage::Free() {
-    std::vector<uint32_t>().swap(pixels_);
+    decltype(pixels_)().swap(pixels_);
     width_ = height_ = 0;
 }
 

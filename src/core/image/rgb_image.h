@@ -4,9 +4,25 @@
 // Format_ARGB32 uses, so the UI shows it without a copy.
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace nibora {
+
+// Pixel storage starts on a 64-byte boundary, so a row whose width is a multiple of 16
+// pixels (a tile row of 64 pixels, for one) begins on a cache line.
+template <class T>
+struct CacheAlignedAllocator {
+    using value_type = T;
+    static constexpr std::align_val_t kAlign{64};
+    CacheAlignedAllocator() = default;
+    template <class U>
+    CacheAlignedAllocator(const CacheAlignedAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kAlign)); }
+    void deallocate(T* p, size_t) { ::operator delete(p, kAlign); }
+    template <class U>
+    bool operator==(const CacheAlignedAllocator<U>&) const { return true; }
+};
 
 class BitImage;
 class GreyImage;
@@ -69,7 +85,7 @@ public:
     bool ToGreyImage(GreyImage& bytes, bool useAlpha) const;
 
 private:
-    std::vector<uint32_t> pixels_;
+    std::vector<uint32_t, CacheAlignedAllocator<uint32_t>> pixels_;
     int width_ = 0;
     int height_ = 0;
 };
