@@ -54,7 +54,7 @@ TEST_F(ToolStateTest, PressDecisionPicksTheDragState) {
         {kToolSelection, 0, {}, 0, DragState::SelectionBrush, 0},
         {kToolSelection, 1, {}, 0, DragState::BoxDrag, 3},
         {kToolEyedropper, 0, {}, 0, DragState::Swallow, 0},
-        {kToolText, 0, {}, 0, DragState::Text, 0},
+        {kToolText, 0, {}, 0, DragState::Idle, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "tool " << int(c.tool) << " sub " << c.sub << " cmd " << c.boundCommand);
@@ -66,16 +66,50 @@ TEST_F(ToolStateTest, PressDecisionPicksTheDragState) {
             host.held.insert('K');
         }
         const int capturesBefore = host.captures;
-        EXPECT_TRUE(Press(kButtonLeft, {50, 60}));
+        const bool idle = c.state == DragState::Idle;
+        EXPECT_EQ(Press(kButtonLeft, {50, 60}), !idle);
         EXPECT_EQ(State(), c.state);
         EXPECT_EQ(tool.drag.dragSub, c.dragSub);
-        EXPECT_EQ(tool.drag.anchor, (ViewPoint{50, 60}));
-        // The text tool places its text without taking the mouse.
-        EXPECT_EQ(host.captures - capturesBefore, c.state == DragState::Text ? 0 : 1);
+        if (!idle) EXPECT_EQ(tool.drag.anchor, (ViewPoint{50, 60}));
+        EXPECT_EQ(host.captures - capturesBefore, idle ? 0 : 1);
         host.held.clear();
         CancelDrag(env);
         EXPECT_EQ(State(), DragState::Idle);
     }
+}
+
+TEST_F(ToolStateTest, SelectionPressInsideTheSelectionMovesIt) {
+    ASSERT_TRUE(canvas.selectionImage.Init(200, 200));
+    WriteContext wc;
+    wc.canvasWidth = wc.canvasHeight = 200;
+    canvas.selectionImage.SetPixelCapture(wc, 50, 60, 255);
+    struct Case {
+        int sub;
+        uint8_t sel2;
+        std::set<int> keys;
+        DragState state;
+    };
+    const Case cases[] = {
+        {1, 0, {}, DragState::SelectionMove},
+        {0, 0, {}, DragState::SelectionMove},
+        {0, 1, {}, DragState::SelectionBrush},  // the selection brush always adds
+        {1, 0, {vk::kShift}, DragState::BoxDrag},
+        {3, 0, {vk::kMenu}, DragState::Outline},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sub);
+        SetTool(kToolSelection, c.sub);
+        canvas.tools.toolSel2 = c.sel2;
+        host.held = c.keys;
+        Press(kButtonLeft, {50, 60});
+        EXPECT_EQ(State(), c.state);
+        CancelDrag(env);
+    }
+    host.held = {vk::kReturn};  // Enter at a move press: overwrite instead of blend
+    SetTool(kToolSelection, 1);
+    Press(kButtonLeft, {50, 60});
+    EXPECT_TRUE(tool.drag.pressMods & kModEnter);
+    CancelDrag(env);
 }
 
 TEST_F(ToolStateTest, PressIsIgnoredWhereTheWindowCannotTakeIt) {

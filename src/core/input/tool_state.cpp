@@ -269,12 +269,14 @@ void PickDensity(ToolEnv& env) {
 
 // ---- the press decision --------------------------------------------------------------
 
-// The selection press. The selection itself comes with the selection tools; until then
-// no canvas point lies inside a selection.
-bool InsideSelection(ToolEnv& env, ViewPoint windowPoint) {
-    (void)env; (void)windowPoint;
-    return false;
+// Whether the canvas point under a window point is selected.
+bool InsideSelection(const ToolEnv& env, ViewPoint windowPoint) {
+    const TileImage& sel = env.canvas.selectionImage;
+    if (sel.CountTiles() == 0) return false;
+    const ViewPoint c = env.view.WindowToCanvas(windowPoint.x, windowPoint.y);
+    return sel.GetPixel(c.x, c.y) != 0;
 }
+// Dropping the selection (with its overlay redraw) comes with the selection tools.
 void ClearSelection(ToolEnv& env) { (void)env; }
 
 void SelectionPress(ToolEnv& env, int sub) {
@@ -433,7 +435,10 @@ void ToolPress(ToolEnv& env, bool eraser, bool fromMouse) {
         case kToolClosedFill: ClosedFillPress(env, sub); break;
         case kToolGradation: EnterDrag(env, DragState::LineDrag, 4); break;
         case kToolMeasure: EnterDrag(env, DragState::LineDrag, 5); break;
-        case kToolText: EnterDrag(env, DragState::Text); break;  // placing text comes with the text tool
+        // The text tool places its text in state Text, which its input window ends; both
+        // come with the text tool. Until then the press does nothing, so no drag is left
+        // waiting for a window that does not exist.
+        case kToolText: break;
         case kToolMove: StartLayerMove(env); break;
         case kToolCanvasRotate: StartRotate(env); break;
         case kToolRectEdit: EnterDrag(env, DragState::RectEdit, static_cast<uint8_t>(sub)); break;
