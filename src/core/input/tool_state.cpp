@@ -379,6 +379,8 @@ void BrushDotPress(ToolEnv& env, ToolId tool, int registeredBrush, bool eraser, 
                                    ((Draw(env).toolDot & kToolDotEraserBrush) &&
                                     env.brushes.Working().record.drawType == static_cast<uint8_t>(DrawType::Erase));
             d.dragSource = fromMouse ? 1 : 0;
+            // With a ruler, the stroke's guide curve is chosen from this press point
+            // (BeginRulerStroke) once rulers exist; ReadPointer then snaps the samples.
             if (brushLine)
                 StartBrushLine(env, registeredBrush >= 0 ? registeredBrush : (eraser ? 0 : -1));
             else
@@ -501,13 +503,11 @@ void FurtherClick(ToolEnv& env) {
     switch (d.dragState) {
         case DragState::Text: break;  // moving the text comes with the text tool
         case DragState::MultiClick:
+            // The segment to the click (polyline, concentrated lines) is drawn, and the
+            // polygon's vertex added, with the shape drawing. The polyline goes on from
+            // the click; concentrated lines keep their start.
             HideLine(env);
-            if (d.dragSub == 0) {
-                // The polyline's segment to the click is drawn with the shape drawing.
-                d.anchor = p;
-            } else if (d.dragSub == 2) {
-                // A new polygon vertex: added with the polygon filler.
-            }
+            if (d.dragSub == 0) d.anchor = p;
             break;
         default: break;
     }
@@ -934,6 +934,12 @@ void ShowToolHint(ToolEnv& env) {
         return;
     }
     env.host.ShowHint(ToolHintText(static_cast<ToolId>(ds.toolNo), ds.toolDrawType[ds.toolNo]));
+}
+
+void RestoreRubberBands(ToolEnv& env) {
+    ToolState& t = env.tool;
+    if (t.lineShown) Repaint(env, InvertLine(env.view.windowBuffer, t.lineFrom, t.lineTo));
+    if (t.circleShown) Repaint(env, InvertBrushCircle(env.view.windowBuffer, t.circleCentre, t.circleDiameter));
 }
 
 void WheelStep(ToolEnv& env, bool up) {

@@ -15,6 +15,7 @@
 //   the mouse capture was taken away:   CancelDrag(env)
 //   a wheel step:                       WheelStep(env, up)
 //   the tool or sub-type changed:       ShowToolHint(env)
+//   the back buffer was re-rendered:    RestoreRubberBands(env)
 #include <array>
 #include <cstdint>
 
@@ -206,6 +207,10 @@ PointerReading ReadPointer(const ToolEnv& env, bool applyRuler, bool rounding);
 void ShowToolHint(ToolEnv& env);
 // The hint's text number for a tool and its sub-type (0: none).
 int ToolHintText(ToolId tool, int subType);
+// The window re-rendered its whole back buffer (a resize, a view change from outside)
+// while a drag shows a rubber band: draw the bands again so that erasing them later
+// inverts them away instead of leaving them behind.
+void RestoreRubberBands(ToolEnv& env);
 // One notch of the mouse wheel: zoom step (WheelFunc 0) or the next layer (WheelFunc 1).
 void WheelStep(ToolEnv& env, bool up);
 
