@@ -242,6 +242,18 @@ TEST_F(ToolStateTest, LayerMoveLeavesOneUndoStepWithTheTotal) {
     EXPECT_EQ(rec.moves[1].dy, 0);
 }
 
+TEST_F(ToolStateTest, LayerMoveIsUndoneByTheHistory) {
+    AttachUndoRecorder(canvas);
+    SetTool(kToolMove);
+    const int x0 = canvas.currentLayer->image.OriginX(), y0 = canvas.currentLayer->image.OriginY();
+    Drag(kButtonLeft, {{100, 100}, {90, 130}});
+    EXPECT_EQ(canvas.undo.UndoCount(), 1);
+    EXPECT_EQ(canvas.currentLayer->image.OriginX() - x0, -10);
+    ASSERT_TRUE(Undo(canvas).done);
+    EXPECT_EQ(canvas.currentLayer->image.OriginX(), x0);
+    EXPECT_EQ(canvas.currentLayer->image.OriginY(), y0);
+}
+
 TEST_F(ToolStateTest, LayerMoveAtHighZoomAddsUpSmallSteps) {
     MoveRecorder rec;
     canvas.recorder = &rec;
