@@ -18,8 +18,6 @@ bool SameName(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-BrushImageCache::BrushImageCache() : defaultTip_(GreyImage::Disc(400)) {}
-
 BrushImageCache::Entry* BrushImageCache::Find(BrushImageKind kind, std::string_view name) {
     for (Entry& e : entries_)
         if (e.kind == kind && SameName(e.name, name)) return &e;

@@ -22,7 +22,7 @@ public:
     // Decodes the picture at path; hasAlpha tells whether it carries an alpha channel.
     using Loader = std::function<bool(const std::string& path, RgbImage& out, bool& hasAlpha)>;
 
-    BrushImageCache();
+    BrushImageCache() = default;
 
     void SetFolders(std::string brushDir, std::string textureDir) {
         brushDir_ = std::move(brushDir);
@@ -42,8 +42,11 @@ public:
     // Lowers the count; the image is freed at zero. Null is ignored.
     void ReleaseBrushImage(const GreyImage* image);
 
-    // The default round tip, 400 x 400.
-    const GreyImage& DefaultTip() const { return defaultTip_; }
+    // The default round tip, 400 x 400 (made on first use).
+    const GreyImage& DefaultTip() {
+        if (defaultTip_.Empty()) defaultTip_ = GreyImage::Disc(400);
+        return defaultTip_;
+    }
     int Count() const { return static_cast<int>(entries_.size()); }
     int References(const GreyImage* image) const;
 
