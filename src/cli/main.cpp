@@ -1,29 +1,234 @@
-// nibora2-cli: headless conversion and inspection of documents (links only nibora_core).
+// nibora2-cli: headless inspection and conversion of documents and images. It opens files
+// exactly as the program's open command does and writes them as its save command does.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/builtin_texts.h"
+#include "app/canvas_state.h"
+#include "app/file_jobs.h"
+#include "app/job.h"
+#include "format/read_result.h"
+#include "image/layer.h"
+#include "image/layer_list.h"
+#include "util/progress.h"
 
 namespace {
 
-void PrintHelp() {
-    std::puts(
-        "Usage: nibora2-cli [--help] [--version]\n"
+using namespace nibora;
+
+constexpr int kSaveFailedText = 41011;
+
+void Usage(std::FILE* out) {
+    std::fputs(
+        "usage: nibora2-cli COMMAND ...\n"
         "\n"
-        "Headless tool of the Nibora2 drawing program.\n"
-        "  --help       show this text\n"
-        "  --version    show the version");
+        "  info FILE [--json]                 canvas size, DPI, current layer and every layer\n"
+        "                                     (name, colour, opacity, flags, frame kind and\n"
+        "                                     count, tile box, tile count) of a document or image\n"
+        "  convert IN OUT [--png-level N]     open IN as the program opens files and write OUT by\n"
+        "                                     its extension: .nbd (document) or .png (the picture\n"
+        "                                     over the paper colour); N is the PNG level 0-9 (6)\n"
+        "  --help                             this text\n"
+        "  --version                          the program version\n",
+        out);
+}
+
+std::string Utf8(std::u16string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        uint32_t c = s[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 63));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 63));
+            out += static_cast<char>(0x80 | (c & 63));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 63));
+            out += static_cast<char>(0x80 | ((c >> 6) & 63));
+            out += static_cast<char>(0x80 | (c & 63));
+        }
+    }
+    return out;
+}
+
+std::string JsonString(std::string_view s) {
+    std::string out = "\"";
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += ch;
+        }
+    }
+    return out + "\"";
+}
+
+const char* FrameKindName(int kind) {
+    switch (kind) {
+        case kFrameNormal: return "normal";
+        case kFrameSub: return "sub";
+        case kFrameCommon: return "common";
+        default: return "hidden";
+    }
+}
+
+std::string FlagNames(uint8_t flags, bool json) {
+    static const char* const kNames[8] = {"visible", "fillReference", "maskLayer", "maskByLower",
+                                          "linked",  "groupWithLower", "highlight", "checked"};
+    std::string out;
+    for (int b = 0; b < 8; ++b) {
+        if (!(flags & (1 << b))) continue;
+        if (!out.empty()) out += json ? "," : " ";
+        out += json ? JsonString(kNames[b]) : kNames[b];
+    }
+    return out;
+}
+
+int Fail(const std::string& what, std::string_view english, int textId) {
+    std::fprintf(stderr, "nibora2-cli: %s: %.*s (%.*s)\n", what.c_str(), static_cast<int>(english.size()),
+                 english.data(), static_cast<int>(BuiltinText(textId).size()), BuiltinText(textId).data());
+    return 1;
+}
+
+bool Open(CanvasState& state, const std::string& path, int& status) {
+    NullProgress progress;
+    const ReadResult r = OpenFile(state, path, progress);
+    if (r == ReadResult::Ok) return true;
+    status = Fail(path, ReadResultMessage(r), ReadResultMessageId(r));
+    return false;
+}
+
+void PrintInfo(const CanvasState& s, const std::string& path, bool json) {
+    if (json) {
+        std::printf("{\"file\":%s,\"width\":%d,\"height\":%d,\"dpi\":%d,\"currentLayer\":%d,\"layers\":[",
+                    JsonString(path).c_str(), s.width, s.height, s.dpi, s.currentIndex);
+    } else {
+        std::printf("file: %s\ncanvas: %d x %d\ndpi: %d\ncurrent layer: %d\nlayers: %d (index 0 is the top)\n",
+                    path.c_str(), s.width, s.height, s.dpi, s.currentIndex, s.layers.Count());
+    }
+    int index = 0;
+    for (const Layer* l = s.layers.Top(); l; l = l->below, ++index) {
+        const PixelBounds box = l->image.TilesBox();
+        const int tiles = l->image.CountTiles();
+        if (json) {
+            std::printf("%s{\"index\":%d,\"name\":%s,\"colour\":\"#%06X\",\"opacity\":%d,\"flags\":%d,"
+                        "\"flagNames\":[%s],\"frameKind\":%d,\"frameKindName\":\"%s\",\"frameTicks\":%d,"
+                        "\"tileBox\":[%d,%d,%d,%d],\"tiles\":%d}",
+                        index ? "," : "", index, JsonString(Utf8(l->name)).c_str(), l->colour & 0xFFFFFF, l->opacity,
+                        l->flags, FlagNames(l->flags, true).c_str(), l->frameKind, FrameKindName(l->frameKind),
+                        l->frameTicks, box.left, box.top, box.right, box.bottom, tiles);
+        } else {
+            std::printf("  [%d] %s\n      colour #%06X  opacity %d  flags 0x%02X (%s)\n"
+                        "      frame %s x%d  tile box (%d, %d)-(%d, %d)  tiles %d\n",
+                        index, JsonString(Utf8(l->name)).c_str(), l->colour & 0xFFFFFF, l->opacity, l->flags,
+                        FlagNames(l->flags, false).c_str(), FrameKindName(l->frameKind), l->frameTicks, box.left,
+                        box.top, box.right, box.bottom, tiles);
+        }
+    }
+    if (json) std::printf("]}\n");
+}
+
+int Info(const std::vector<std::string>& args) {
+    std::string path;
+    bool json = false;
+    for (const auto& a : args) {
+        if (a == "--json") {
+            json = true;
+        } else if (path.empty() && !a.empty() && a[0] != '-') {
+            path = a;
+        } else {
+            Usage(stderr);
+            return 2;
+        }
+    }
+    if (path.empty()) {
+        Usage(stderr);
+        return 2;
+    }
+    CanvasState state;
+    int status = 0;
+    if (!Open(state, path, status)) return status;
+    PrintInfo(state, path, json);
+    return 0;
+}
+
+int Convert(const std::vector<std::string>& args) {
+    std::vector<std::string> paths;
+    FileJobOptions options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--png-level") {
+            char* end = nullptr;
+            const long level = i + 1 < args.size() ? std::strtol(args[i + 1].c_str(), &end, 10) : -1;
+            if (i + 1 >= args.size() || *end != '\0' || level < 0 || level > 9) {
+                std::fprintf(stderr, "nibora2-cli: --png-level needs a number from 0 to 9\n");
+                return 2;
+            }
+            options.pngLevel = static_cast<int>(level);
+            ++i;
+        } else if (!args[i].empty() && args[i][0] == '-') {
+            Usage(stderr);
+            return 2;
+        } else {
+            paths.push_back(args[i]);
+        }
+    }
+    if (paths.size() != 2) {
+        Usage(stderr);
+        return 2;
+    }
+    if (SaveFormatFor(paths[1]) == SaveFormat::None) {
+        return Fail(paths[1], "no writer for this extension (use .nbd or .png)", kSaveFailedText);
+    }
+    CanvasState state;
+    int status = 0;
+    if (!Open(state, paths[0], status)) return status;
+    NullProgress progress;
+    if (!SaveFile(state, paths[1], progress, options)) return Fail(paths[1], "save failed", kSaveFailedText);
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-        PrintHelp();
-        return argc < 2 ? 1 : 0;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        Usage(stderr);
+        return 2;
     }
-    if (std::strcmp(argv[1], "--version") == 0) {
+    const std::string command = args[0];
+    args.erase(args.begin());
+    if (command == "--help" || command == "-h" || command == "help") {
+        Usage(stdout);
+        return 0;
+    }
+    if (command == "--version") {
         std::printf("nibora2-cli %s\n", NIBORA_VERSION);
         return 0;
     }
-    std::fprintf(stderr, "nibora2-cli: unknown command '%s' (try --help)\n", argv[1]);
+    if (command == "info") return Info(args);
+    if (command == "convert") return Convert(args);
+    std::fprintf(stderr, "nibora2-cli: unknown command '%s'\n", command.c_str());
+    Usage(stderr);
     return 2;
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 
@@ -73,6 +74,27 @@ FileReadResult ReadWholeFile(const std::filesystem::path& path, std::vector<uint
     // The file may have shrunk since fstat; keep what is there.
     out.resize(static_cast<size_t>(got));
     return FileReadResult::Ok;
+}
+
+bool ReadFilePrefix(const std::filesystem::path& path, uint64_t maxBytes, std::vector<uint8_t>& out) {
+    out.clear();
+    uint64_t size = 0;
+    Fd fd(OpenRegular(path, &size));
+    if (fd.get() < 0) return false;
+    const uint64_t want = std::min(size, maxBytes);
+    if (want > SIZE_MAX / 2) return false;
+    try {
+        out.resize(static_cast<size_t>(want));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const ssize_t n = ReadFully(fd.get(), out.data(), out.size());
+    if (n < 0) {
+        out.clear();
+        return false;
+    }
+    out.resize(static_cast<size_t>(n));
+    return true;
 }
 
 bool ReadFileHead(const std::filesystem::path& path, uint8_t* out, size_t size, size_t& got) {

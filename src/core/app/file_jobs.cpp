@@ -1,0 +1,124 @@
+#include "app/file_jobs.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "app/canvas_redraw.h"
+#include "app/document_ops.h"
+#include "format/image_reader.h"
+#include "format/nbd_format.h"
+#include "format/png_codec.h"
+#include "image/compose.h"
+#include "image/layer.h"
+#include "util/whole_file.h"
+
+namespace nibora {
+
+namespace {
+
+constexpr int kFallbackSide = 400;
+
+std::string LowerExtension(const std::filesystem::path& path) {
+    std::string ext = path.extension().string();
+    if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext;
+}
+
+bool StartsWithNativeMagic(const std::filesystem::path& path) {
+    uint8_t head[sizeof kNbdMagic];
+    size_t got = 0;
+    return ReadFileHead(path, head, sizeof head, got) && got == sizeof head &&
+           std::memcmp(head, kNbdMagic, sizeof head) == 0;
+}
+
+// An image becomes a document of its size and DPI with one layer.
+ReadResult DocumentFromImage(CanvasState& state, const LoadedImage& loaded) {
+    const RgbImage& img = loaded.image;
+    if (!NewCanvas(state, img.Width(), img.Height(), loaded.dpi, false)) return ReadResult::NoMemory;
+    Layer* layer = state.layers.CreateLayer(state.width, state.height);
+    if (!layer) return ReadResult::NoMemory;
+    if (!layer->image.FromRgbImage(img, loaded.hasAlpha)) return ReadResult::NoMemory;
+    BuildThumbnail(*layer, state.width, state.height);
+    return ReadResult::Ok;
+}
+
+ReadResult ReadAny(CanvasState& state, const std::filesystem::path& path, Progress& progress,
+                   const FileJobOptions& options) {
+    if (LowerExtension(path) == "nbd" || StartsWithNativeMagic(path)) {
+        return ReadDocument(state, path, progress, options.codePage);
+    }
+    progress.SetRange(1);
+    LoadedImage loaded;
+    const ReadResult r = loadImage(path, loaded, kMaxCanvasSide);
+    progress.Step();
+    if (r != ReadResult::Ok) return r;
+    return DocumentFromImage(state, loaded);
+}
+
+}  // namespace
+
+SaveFormat SaveFormatFor(const std::filesystem::path& path) {
+    const std::string ext = LowerExtension(path);
+    if (ext == "nbd") return SaveFormat::Nbd;
+    if (ext == "png") return SaveFormat::Png;
+    return SaveFormat::None;
+}
+
+ReadResult OpenFile(CanvasState& state, const std::filesystem::path& path, Progress& progress,
+                    const FileJobOptions& options) {
+    options.pauses.Sleep(50);
+    const ReadResult r = ReadAny(state, path, progress, options);
+    if (r == ReadResult::Ok) {
+        options.pauses.Sleep(10);
+    } else if (state.layers.Count() == 0) {
+        // Nothing usable was read after the old document was cleared.
+        if (!NewCanvas(state, kFallbackSide, kFallbackSide, 96, true)) return ReadResult::NoMemory;
+    }
+    // A document built from an image, or cut short, has no current layer yet: the top one.
+    if (state.layers.Count() > 0 && state.currentLayer == nullptr) SetCurrent(state, 0, false);
+    RecomposeAll(state);
+    return r;
+}
+
+bool SaveFile(CanvasState& state, const std::filesystem::path& path, Progress& progress,
+              const FileJobOptions& options) {
+    options.pauses.Sleep(50);
+    progress.SetRange(state.layers.Count());
+    bool ok = false;
+    switch (SaveFormatFor(path)) {
+        case SaveFormat::Nbd:
+            ok = WriteDocument(state, path, progress);
+            break;
+        case SaveFormat::Png: {
+            progress.SetRange(2);
+            progress.SetPosition(0);
+            RgbImage picture;
+            ok = ComposeForExport(state, picture, true);
+            progress.Step();
+            ok = ok && savePng(picture, path, options.pngLevel, false, state.dpi);
+            progress.Step();
+            break;
+        }
+        case SaveFormat::None:
+            return false;
+    }
+    options.pauses.Sleep(100);
+    return ok;
+}
+
+Job MakeOpenJob(CanvasState& state, std::filesystem::path path, FileJobOptions options) {
+    return [&state, path = std::move(path), options](Progress& progress) {
+        return static_cast<int>(OpenFile(state, path, progress, options));
+    };
+}
+
+Job MakeSaveJob(CanvasState& state, std::filesystem::path path, FileJobOptions options) {
+    return [&state, path = std::move(path), options](Progress& progress) {
+        return SaveFile(state, path, progress, options) ? 1 : 0;
+    };
+}
+
+}  // namespace nibora

@@ -1,0 +1,47 @@
+#pragma once
+// The open and save jobs of the main window's file commands. The open job reads a native
+// document, or any image the generic reader knows, into the document; the save job writes
+// the document by the path's extension. Both run through a Progress, synchronously for
+// the command line and the tests, or on the wait dialog's worker thread.
+#include <filesystem>
+
+#include "app/canvas_state.h"
+#include "app/job.h"
+#include "format/read_result.h"
+#include "util/code_page.h"
+#include "util/progress.h"
+
+namespace nibora {
+
+struct FileJobOptions {
+    int pngLevel = 6;                     // deflate level of PNG saves (SaveOpt bits 8-11)
+    const char* codePage = kDefaultCodePage;  // legacy names in version 0 documents
+    JobPauses pauses;                     // the wait dialog's cosmetic pauses
+};
+
+enum class SaveFormat { None, Nbd, Png };
+
+// The writer for a path, chosen by its extension without regard to case.
+SaveFormat SaveFormatFor(const std::filesystem::path& path);
+
+// Opens path into state: a file starting with the native magic, or named ".nbd", is read
+// as a document; anything else through the generic image reader, becoming a document of
+// the image's size and DPI with one layer taken from its alpha when it has one, else from
+// its darkness. After a failure that left the document without layers it becomes a blank
+// 400 x 400 document; a document with layers gets its top layer current. The composed
+// image is rebuilt in every case.
+ReadResult OpenFile(CanvasState& state, const std::filesystem::path& path, Progress& progress,
+                    const FileJobOptions& options = {});
+
+// Saves state to path by its extension: ".nbd" the document, ".png" the picture composed
+// over the paper colour at the document's DPI. False for any other extension or a failed
+// write; the file at path is then untouched.
+bool SaveFile(CanvasState& state, const std::filesystem::path& path, Progress& progress,
+              const FileJobOptions& options = {});
+
+// The same as jobs: the open job's result is the reader's code (0 success); the save
+// job's is non-zero on success.
+Job MakeOpenJob(CanvasState& state, std::filesystem::path path, FileJobOptions options = {});
+Job MakeSaveJob(CanvasState& state, std::filesystem::path path, FileJobOptions options = {});
+
+}  // namespace nibora

@@ -1,0 +1,31 @@
+#include "format/read_result.h"
+
+namespace nibora {
+
+const char* ReadResultMessage(ReadResult result) {
+    switch (result) {
+        case ReadResult::Ok: return "success";
+        case ReadResult::TooLarge: return "image size too large";
+        case ReadResult::CannotOpen: return "cannot open the file";
+        case ReadResult::FormatError: return "format error";
+        case ReadResult::NoMemory: return "not enough memory";
+        case ReadResult::Damaged: return "data corrupted";
+        case ReadResult::LoadFailed: break;
+    }
+    return "failed to load the image";
+}
+
+int ReadResultMessageId(ReadResult result) {
+    switch (result) {
+        case ReadResult::Ok: return 0;
+        case ReadResult::TooLarge: return 41002;
+        case ReadResult::CannotOpen: return 41003;
+        case ReadResult::FormatError: return 41004;
+        case ReadResult::NoMemory: return 41005;
+        case ReadResult::Damaged: return 41001;
+        case ReadResult::LoadFailed: break;
+    }
+    return 41000;
+}
+
+}  // namespace nibora
