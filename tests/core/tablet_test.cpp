@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "input/tablet.h"
+#include "input/virtual_key.h"
 #include "pointer_fixture.h"
 
 namespace nibora {
@@ -92,6 +93,34 @@ TEST_F(TabletTest, PenPressOfAMouseDrivenDragSwallowsItsMouseEcho) {
     Release(kButtonLeft, {40, 10});
     PointerUp(env, kButtonRight, true);
     EXPECT_EQ(State(), DragState::Idle);
+}
+
+TEST_F(TabletTest, WithMouseEchoThePenDrivesTheMouseDrags) {
+    tool.tablet.mouseEcho = true;
+    canvas.tools.toolNo = kToolMove;
+    const int x0 = canvas.currentLayer->image.OriginX();
+    PenStroke({{100, 100}, {110, 100}, {130, 100}}, 1.0);
+    EXPECT_EQ(State(), DragState::Idle);
+    EXPECT_EQ(canvas.currentLayer->image.OriginX() - x0, 30);
+    EXPECT_EQ(host.captures, host.releases);
+
+    // A polyline clicked with the pen: each touch after the first is a further click.
+    canvas.tools.toolNo = kToolDot;
+    canvas.tools.toolDrawType[kToolDot] = static_cast<uint8_t>(DrawSub::Polyline);
+    PenStroke({{10, 10}}, 1.0);
+    ASSERT_EQ(State(), DragState::MultiClick);
+    EXPECT_EQ(tool.drag.anchor, (ViewPoint{10, 10}));
+    PenStroke({{40, 20}}, 1.0);
+    EXPECT_EQ(tool.drag.anchor, (ViewPoint{40, 20}));
+    DragKey(env, vk::kReturn);
+    EXPECT_EQ(State(), DragState::Idle);
+
+    // Pen-driven free lines take no mouse echo.
+    AddBrush(60);
+    canvas.tools.toolNo = kToolBrush;
+    PenStroke({{20, 150}, {180, 150}}, 1.0);
+    EXPECT_EQ(State(), DragState::Idle);
+    EXPECT_GT(ColumnInk(100, 140, 160), 0);
 }
 
 TEST_F(TabletTest, PenStrokeIgnoresMouseMovesAndMouseStrokeIgnoresThePen) {

@@ -47,6 +47,8 @@ void OnPacket(ToolEnv& env, const TabletPacket& packet) {
     const bool moved = packet.x != tb.previous.x || packet.y != tb.previous.y;
     tb.previous = packet;
 
+    const DragRecord& d = env.tool.drag;
+    const bool mouseDrivenBefore = DragActive(env.tool) && d.dragSource == 1;
     const EnvSettings& es = env.env;
     const bool eraser = packet.cursor == kTabletCursorEraser;
     if (eraser != tb.eraserInUse && (es.optFlag & kOptPenTailSwitchesBrush)) {
@@ -71,6 +73,17 @@ void OnPacket(ToolEnv& env, const TabletPacket& packet) {
         PointerUp(env, kButtonLeft, false);
     }
     if (moved) PointerMove(env, false);
+
+    if (tb.mouseEcho) {
+        // What the mouse would report of this packet: a press during a drag it drives
+        // (a further click), its moves and its release.
+        if ((pressed & kTabletTip) && mouseDrivenBefore) PointerDown(env, kButtonLeft, false, true);
+        if (pressed & kTabletTip) env.tool.penPressEcho = false;
+        if (DragActive(env.tool) && d.dragSource == 1) {
+            if (moved) PointerMove(env, true);
+            if (released & kTabletTip) PointerUp(env, kButtonLeft, true);
+        }
+    }
 }
 
 }  // namespace nibora

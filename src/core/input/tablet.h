@@ -43,6 +43,10 @@ struct TabletState {
     bool havePrevious = false;  // no packet has arrived yet
     bool eraserInUse = false;   // the eraser end switched the brush (OptFlag bit 4)
     int32_t maxPressure = 1024;
+    // The window system makes no mouse events of pen input (Qt, when the tablet events
+    // are accepted): OnPacket then makes them itself for the drags the mouse drives, so
+    // a pen can scroll, move layers, drag shapes and click further points.
+    bool mouseEcho = false;
 
     // Pressure of the current packet in 0..1.
     float Pressure() const;
