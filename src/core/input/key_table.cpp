@@ -85,7 +85,9 @@ bool ParseKeyFile(std::span<const uint8_t> bytes, KeyTable& table) {
     if (bytes.size() < 9 || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0 || bytes[8] != 0) return false;
     const size_t available = (bytes.size() - 9) / 2;
     const size_t count = available < KeyTable::kKeyCount ? available : KeyTable::kKeyCount;
-    for (size_t code = 0; code < count; ++code) {
+    // Code 0 is no key: an entry there could never fire and would make KeyForCommand's
+    // "0: none" ambiguous.
+    for (size_t code = 1; code < count; ++code) {
         const uint16_t command = LoadU16LE(bytes.data() + 9 + 2 * code);
         if (GroupOfCommand(command) == KeyCommandGroup::None) continue;
         if (table.KeyForCommand(command) != 0) continue;  // already bound to a lower code

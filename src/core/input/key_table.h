@@ -79,8 +79,8 @@ inline constexpr size_t kKeyFileSize = 8 + 1 + 2 * KeyTable::kKeyCount;
 // Clears the table, then reads it from the file's bytes. Another magic or version (or
 // fewer than 9 bytes) leaves every key unbound (false); a short file leaves the entries
 // it does not reach unbound; bytes after the table are ignored. An entry that is no
-// command, or a command already bound to a lower key code, is dropped, so the one-key-per-
-// command rule holds whatever the file says.
+// command, a command already bound to a lower key code, or an entry for code 0 (no key
+// has it) is dropped, so the one-key-per-command rule holds whatever the file says.
 bool ParseKeyFile(std::span<const uint8_t> bytes, KeyTable& table);
 // Reads key.dat; a missing or unreadable file leaves every key unbound (false).
 bool LoadKeys(const std::filesystem::path& path, KeyTable& table);
