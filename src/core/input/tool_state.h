@@ -11,6 +11,8 @@
 //   the same buttons up:                PointerUp(env, 0 / 1 / 2, true)
 //   mouse move:                         PointerMove(env, true)
 //   a tablet event:                     OnPacket(env, packet)          (input/tablet.h)
+//     (with tool.tablet.mouseEcho set when the tablet events are accepted, so that no
+//     mouse events are made of them; the pen then also drives the mouse drags)
 //   a key while DragActive():           DragKey(env, virtual-key code)
 //   the mouse capture was taken away:   CancelDrag(env)
 //   a wheel step:                       WheelStep(env, up)
