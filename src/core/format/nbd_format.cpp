@@ -148,7 +148,9 @@ ReadResult Reader::ReadLayerV1() {
         const int64_t canvasSlots = int64_t{(width + 63) / 64} * ((height + 63) / 64);
         if (nx * ny > std::max(kTableSlotsPerCanvas * canvasSlots, kMinTableSlots)) return ReadResult::NoMemory;
         const int64_t ox = originX + int64_t{minCol} * 64, oy = originY + int64_t{minRow} * 64;
-        if (ox < INT32_MIN || ox > INT32_MAX || oy < INT32_MIN || oy > INT32_MAX) return ReadResult::Damaged;
+        // Images never lie farther out than this (moves saturate there).
+        constexpr int64_t kReach = int64_t{1} << 30;
+        if (ox < -kReach || ox > kReach || oy < -kReach || oy > kReach) return ReadResult::Damaged;
         g.tilesX = static_cast<uint16_t>(nx);
         g.tilesY = static_cast<uint16_t>(ny);
         g.originX = static_cast<int32_t>(ox);

@@ -1,0 +1,199 @@
+// The open and save jobs: images become one-layer documents (from alpha or darkness),
+// the first bytes decide the reader, failures leave a usable document, saves choose
+// their writer by extension, and the conversions the command line runs round-trip.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/canvas_state.h"
+#include "app/document_ops.h"
+#include "app/file_jobs.h"
+#include "app/job.h"
+#include "format/image_reader.h"
+#include "format/nbd_format.h"
+#include "format/png_codec.h"
+#include "image/layer.h"
+#include "image/layer_list.h"
+#include "util/atomic_file.h"
+#include "util/whole_file.h"
+
+namespace nibora {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileJobsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::path(::testing::TempDir()) /
+               ("file_jobs_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path WritePng(const char* name, const RgbImage& img, bool want32, int dpi) {
+        const fs::path p = dir_ / name;
+        EXPECT_TRUE(savePng(img, p, 6, want32, dpi));
+        return p;
+    }
+
+    fs::path dir_;
+};
+
+RgbImage Picture(int w, int h) {
+    RgbImage img;
+    EXPECT_TRUE(img.Create(w, h));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const uint32_t a = static_cast<uint32_t>((x * 255) / (w - 1));
+            img.Row(y)[x] = (a << 24) | (y < h / 2 ? 0x000000u : 0xFFFFFFu);
+        }
+    }
+    return img;
+}
+
+TEST_F(FileJobsTest, ImagesBecomeOneLayerDocuments) {
+    const RgbImage img = Picture(70, 40);
+    // RGBA: the layer is the alpha.
+    CanvasState s;
+    RecordingProgress p;
+    ASSERT_EQ(OpenFile(s, WritePng("alpha.png", img, true, 300), p), ReadResult::Ok);
+    EXPECT_EQ(p.range, 1);
+    EXPECT_EQ(p.steps, 1);
+    EXPECT_EQ(s.width, 70);
+    EXPECT_EQ(s.height, 40);
+    EXPECT_EQ(s.dpi, 300);
+    ASSERT_EQ(s.layers.Count(), 1);
+    EXPECT_EQ(s.currentLayer, s.layers.Top());
+    EXPECT_EQ(s.currentLayer->image.GetPixel(69, 0), 255);
+    EXPECT_EQ(s.currentLayer->image.GetPixel(69, 39), 255);
+    EXPECT_EQ(s.currentLayer->image.GetPixel(0, 0), 0);
+    // RGB without pHYs: the layer is the darkness, at 96 DPI; a ".jpg" name does not matter.
+    CanvasState t;
+    ASSERT_EQ(OpenFile(t, WritePng("named.jpg", img, false, -1), p), ReadResult::Ok);
+    EXPECT_EQ(t.dpi, 96);
+    EXPECT_EQ(t.currentLayer->image.GetPixel(69, 0), 255);  // black
+    EXPECT_EQ(t.currentLayer->image.GetPixel(69, 39), 0);   // white
+    // The composed image is ready for display and saving.
+    EXPECT_EQ(t.canvasImage.GetPixel(5, 0) & 0xFFFFFF, 0u);
+    EXPECT_EQ(t.canvasImage.GetPixel(5, 39) & 0xFFFFFF, 0xFFFFFFu);
+    // A native document read as a picture gives its thumbnail.
+    ASSERT_TRUE(SaveFile(t, dir_ / "doc.nbd", p));
+    LoadedImage loaded;
+    ASSERT_EQ(loadImage(dir_ / "doc.nbd", loaded), ReadResult::Ok);
+    EXPECT_EQ(loaded.image.Width(), 70);
+}
+
+TEST_F(FileJobsTest, FailedOpensLeaveAUsableDocument) {
+    NullProgress p;
+    // Nothing read into an empty state: a blank 400 x 400 document at 96 DPI.
+    CanvasState empty;
+    EXPECT_EQ(OpenFile(empty, dir_ / "missing.png", p), ReadResult::CannotOpen);
+    EXPECT_EQ(empty.width, 400);
+    EXPECT_EQ(empty.layers.Count(), 1);
+    EXPECT_NE(empty.currentLayer, nullptr);
+    // Unknown content and a PNG cut after its first four bytes: load failure (41000).
+    std::vector<uint8_t> junk = {0x89, 'P', 'N', 'G', 'x', 'x', 'x', 'x', 1, 2, 3};
+    ASSERT_TRUE(WriteFileAtomic(dir_ / "junk.png", junk));
+    CanvasState s;
+    ASSERT_TRUE(NewCanvas(s, 33, 44, 72, true));
+    EXPECT_EQ(OpenFile(s, dir_ / "junk.png", p), ReadResult::LoadFailed);
+    EXPECT_EQ(ReadResultMessageId(ReadResult::LoadFailed), 41000);
+    // A bad document header changes nothing.
+    ASSERT_TRUE(WriteFileAtomic(dir_ / "bad.nbd", std::vector<uint8_t>{'N', 'B', 'R', 'W', 'D', 'A', 'T', 2}));
+    EXPECT_EQ(OpenFile(s, dir_ / "bad.nbd", p), ReadResult::FormatError);
+    EXPECT_EQ(s.width, 33);
+    EXPECT_EQ(s.dpi, 72);
+    // An image above 9999 pixels: too large (41002), refused before it is decoded.
+    RgbImage wide;
+    ASSERT_TRUE(wide.Create(10000, 1));
+    ASSERT_TRUE(savePng(wide, dir_ / "wide.png", 1, false, -1));
+    EXPECT_EQ(OpenFile(s, dir_ / "wide.png", p), ReadResult::TooLarge);
+    // A document cut short keeps what was read, with its top layer current.
+    CanvasState full;
+    ASSERT_TRUE(NewCanvas(full, 200, 200, 96, true));
+    for (int i = 0; i < 3; ++i) {
+        Layer* l = full.layers.CreateLayer(200, 200);
+        for (int y = 0; y < 200; ++y) l->image.SetPixelRaw((y * 7 + i) % 200, y, 255);
+    }
+    ASSERT_TRUE(SaveFile(full, dir_ / "full.nbd", p));
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(ReadWholeFile(dir_ / "full.nbd", bytes), FileReadResult::Ok);
+    bytes.resize(bytes.size() - 100);
+    ASSERT_TRUE(WriteFileAtomic(dir_ / "cut.nbd", bytes));
+    EXPECT_EQ(OpenFile(s, dir_ / "cut.nbd", p), ReadResult::Damaged);
+    EXPECT_EQ(s.layers.Count(), 4);
+    EXPECT_EQ(s.currentIndex, 0);
+    EXPECT_EQ(s.currentLayer, s.layers.Top());
+}
+
+TEST_F(FileJobsTest, SaveChoosesTheWriterByExtension) {
+    CanvasState s;
+    ASSERT_TRUE(NewCanvas(s, 64, 32, 144, true));
+    s.paperColour = 0x204060;
+    s.currentLayer->colour = 0xFF0000;
+    for (int x = 0; x < 64; ++x) s.currentLayer->image.SetPixelRaw(x, 3, 255);
+    // PNG: the picture over the paper colour at the document's DPI; the bar goes 0..2.
+    RecordingProgress p;
+    ASSERT_TRUE(SaveFile(s, dir_ / "out.PNG", p));
+    EXPECT_EQ(p.range, 2);
+    EXPECT_EQ(p.position, 2);
+    RgbImage img;
+    bool alpha = true;
+    int dpi = 0;
+    ASSERT_TRUE(loadPng(dir_ / "out.PNG", img, alpha, dpi));
+    EXPECT_FALSE(alpha);
+    EXPECT_EQ(dpi, 144);
+    EXPECT_EQ(img.GetPixel(0, 0) & 0xFFFFFF, 0x204060u);
+    EXPECT_EQ(img.GetPixel(0, 3) & 0xFFFFFF, 0xFF0000u);
+    // No writer for the extension: failure and no file.
+    for (const char* name : {"out.jpeg", "out", "out.nbd.tmp"}) {
+        EXPECT_FALSE(SaveFile(s, dir_ / name, p)) << name;
+        EXPECT_FALSE(fs::exists(dir_ / name)) << name;
+    }
+    // The jobs wrap the same work: the open job returns the reader's code, the save job
+    // non-zero on success.
+    EXPECT_EQ(RunJob(MakeSaveJob(s, dir_ / "job.nbd"), p), 1);
+    EXPECT_EQ(RunJob(MakeSaveJob(s, dir_ / "job.bmpx"), p), 0);
+    CanvasState t;
+    EXPECT_EQ(RunJob(MakeOpenJob(t, dir_ / "job.nbd"), p), 0);
+    EXPECT_EQ(t.dpi, 144);
+    EXPECT_EQ(t.layers.Top()->colour, 0xFF0000u);
+    EXPECT_EQ(RunJob(MakeOpenJob(t, dir_ / "nothing.nbd"), p), 2);
+}
+
+// The conversions of nibora2-cli: PNG -> document -> PNG -> document keeps the picture, and
+// document -> document keeps every byte.
+TEST_F(FileJobsTest, ConvertRoundTrips) {
+    NullProgress p;
+    RgbImage img = Picture(90, 50);
+    for (int y = 0; y < 50; ++y) {
+        for (int x = 0; x < 90; ++x) img.Row(y)[x] |= 0xFF000000u;
+    }
+    const fs::path png = WritePng("in.png", img, false, 200);
+    CanvasState a;
+    ASSERT_EQ(OpenFile(a, png, p), ReadResult::Ok);
+    ASSERT_TRUE(SaveFile(a, dir_ / "a.nbd", p));
+    CanvasState b;
+    ASSERT_EQ(OpenFile(b, dir_ / "a.nbd", p), ReadResult::Ok);
+    ASSERT_TRUE(SaveFile(b, dir_ / "b.png", p));
+    ASSERT_TRUE(SaveFile(b, dir_ / "b.nbd", p));
+    std::vector<uint8_t> first, second;
+    ASSERT_EQ(ReadWholeFile(dir_ / "a.nbd", first), FileReadResult::Ok);
+    ASSERT_EQ(ReadWholeFile(dir_ / "b.nbd", second), FileReadResult::Ok);
+    EXPECT_EQ(first, second);
+    RgbImage back;
+    bool alpha = false;
+    int dpi = 0;
+    ASSERT_TRUE(loadPng(dir_ / "b.png", back, alpha, dpi));
+    EXPECT_EQ(dpi, 200);
+    // Black and white survive exactly (darkness 255 and 0 over white paper).
+    EXPECT_EQ(back.GetPixel(10, 0) & 0xFFFFFF, 0u);
+    EXPECT_EQ(back.GetPixel(10, 49) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+}  // namespace
+}  // namespace nibora
