@@ -88,6 +88,20 @@ bool Application::StartUp(const QStringList& arguments) {
     LoadLists();
 
     state_.paperColour = PaperColour(settings_.env);
+    state_.tools = settings_.draw;
+    state_.headTail = settings_.env.headTail;
+    view_.settings.defScale = settings_.env.defScale;
+    view_.settings.scaleAddUp = settings_.env.scaleAddUp;
+    view_.settings.scaleAddDown = settings_.env.scaleAddDown;
+    view_.settings.rotateAdd = settings_.env.rotateAdd;
+    view_.settings.canvasBkCol = settings_.env.canvasBkCol;
+    view_.settings.gridW = settings_.env.gridW;
+    view_.settings.gridH = settings_.env.gridH;
+    view_.settings.gridCol = settings_.env.gridCol;
+    view_.settings.gridCouX = settings_.env.gridCouX;
+    view_.settings.gridCouY = settings_.env.gridCouY;
+    view_.settings.gridCouCol = settings_.env.gridCouCol;
+    view_.Init();
     if (!NewCanvas(state_, settings_.env.defImgW, settings_.env.defImgH, settings_.env.lastDpi, true) &&
         !NewCanvas(state_, 400, 400, 96, true)) {
         return false;
@@ -95,6 +109,7 @@ bool Application::StartUp(const QStringList& arguments) {
     DocumentController::InitDocument(*this);
 
     window_ = std::make_unique<MainWindow>(*this);
+    DocumentController::InitDocument(*this);
     window_->PlaceFromLayout();
     if (options_.showWindow) window_->ShowFromLayout();
 
@@ -108,6 +123,8 @@ void Application::Shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
     if (window_) window_->StoreLayout();
+    settings_.draw = state_.tools;
+    settings_.env.headTail = state_.headTail;
     PrepareConfigDir(paths_);
     WriteSettings(ConfigFile("config.ini"), settings_, layout_);
     SaveLists();

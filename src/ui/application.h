@@ -62,6 +62,8 @@ public:
     void SetDialogs(std::unique_ptr<Dialogs> dialogs);
     const AppPaths& Paths() const { return paths_; }
     const Options& GetOptions() const { return options_; }
+    // This process's temporary directory (undo files); empty when it could not be made.
+    std::filesystem::path TempDir() const { return tempDir_.ready ? tempDir_.dir : std::filesystem::path(); }
 
     // The document's path; empty for an untitled document.
     QString documentPath;

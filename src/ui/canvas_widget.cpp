@@ -124,13 +124,12 @@ void CanvasWidget::tabletEvent(QTabletEvent* event) {
     const QPointF pos = event->position();
     lastPos_ = ViewPoint{static_cast<int32_t>(pos.x()), static_cast<int32_t>(pos.y())};
     uint32_t buttons = 0;
-    const bool touching = event->type() == QEvent::TabletPress ||
-                          (event->type() == QEvent::TabletMove && (event->buttons() & Qt::LeftButton));
-    if (touching) buttons |= kTabletTip;
+    // The tip is the left button; the barrel switches are the middle and right ones.
+    if (event->buttons() & Qt::LeftButton) buttons |= kTabletTip;
     if (event->buttons() & Qt::MiddleButton) buttons |= kTabletSide1;
     if (event->buttons() & Qt::RightButton) buttons |= kTabletSide2;
     if (event->type() == QEvent::TabletRelease) {
-        buttons &= ~kTabletTip;
+        if (event->button() == Qt::LeftButton) buttons &= ~kTabletTip;
         if (event->button() == Qt::MiddleButton) buttons &= ~kTabletSide1;
         if (event->button() == Qt::RightButton) buttons &= ~kTabletSide2;
     }
@@ -138,6 +137,9 @@ void CanvasWidget::tabletEvent(QTabletEvent* event) {
     const TabletPacket packet = MakeTabletPacket(eraser, buttons, pos.x(), pos.y(), event->pressure(), kMaxPressure);
     ToolEnv env = Env();
     env.tool.tablet.maxPressure = kMaxPressure;
+    // Tablet events are accepted, so Qt makes no mouse events from them: the packets drive
+    // the drags that follow the mouse too.
+    env.tool.tablet.mouseEcho = true;
     OnPacket(env, packet);
 }
 

@@ -1,17 +1,50 @@
 #include "document_controller.h"
 
+#include <algorithm>
+
+#include "app/undo_ops.h"
 #include "application.h"
+#include "canvas_widget.h"
+#include "image/layer.h"
+#include "main_window.h"
 
 namespace nibora::ui {
 
-void DocumentController::InitDocument(Application& app) { (void)app; }
-void DocumentController::ClearHistory(Application& app) { (void)app; }
-bool DocumentController::Undo(Application& app) { (void)app; return false; }
-bool DocumentController::Redo(Application& app) { (void)app; return false; }
-bool DocumentController::CanUndo(Application& app) { (void)app; return false; }
-bool DocumentController::CanRedo(Application& app) { (void)app; return false; }
-bool DocumentController::IsModified(Application& app) { (void)app; return false; }
-void DocumentController::SetModified(Application& app, bool modified) { (void)app; (void)modified; }
+void DocumentController::InitDocument(Application& app) {
+    CanvasState& s = app.State();
+    AttachUndoRecorder(s);
+    s.undo.limit = std::max<int>(1, app.Config().env.undoCnt);
+    s.undo.storage.tempDir = app.TempDir();
+    s.undo.storage.preferFiles = app.Config().env.optFlag & 0x08;
+    s.drawContext.canvasWidth = s.width;
+    s.drawContext.canvasHeight = s.height;
+    s.paperColour = PaperColour(app.Config().env);
+    if (MainWindow* w = app.Window()) {
+        s.editObserver = w->Canvas();
+        s.messages = w->Canvas();
+    }
+}
+
+void DocumentController::ClearHistory(Application& app) {
+    app.State().undo.Clear();
+    app.State().undo.modified = 0;
+}
+
+static bool ApplyUndoResult(Application& app, const UndoResult& r) {
+    if (!r.done) return false;
+    CanvasState& s = app.State();
+    s.drawContext.canvasWidth = s.width;
+    s.drawContext.canvasHeight = s.height;
+    if (s.currentLayer && s.currentLayer->thumbnailStale) BuildThumbnail(*s.currentLayer, s.width, s.height);
+    return true;
+}
+
+bool DocumentController::Undo(Application& app) { return ApplyUndoResult(app, nibora::Undo(app.State())); }
+bool DocumentController::Redo(Application& app) { return ApplyUndoResult(app, nibora::Redo(app.State())); }
+bool DocumentController::CanUndo(Application& app) { return app.State().undo.UndoCount() > 0; }
+bool DocumentController::CanRedo(Application& app) { return app.State().undo.RedoCount() > 0; }
+bool DocumentController::IsModified(Application& app) { return app.State().undo.modified != 0; }
+void DocumentController::SetModified(Application& app, bool modified) { app.State().undo.modified = modified ? 1 : 0; }
 
 }  // namespace nibora::ui
 

@@ -99,9 +99,9 @@ MainWindow::MainWindow(Application& app) : app_(app) {
     area_ = new CanvasArea(app, *this, this);
     setCentralWidget(area_);
     connect(Canvas(), &CanvasWidget::ViewUpdated, this, &MainWindow::ShowZoomText);
+    BuildStatusBar();
     BuildMenus();
     BuildToolBar();
-    BuildStatusBar();
     ApplyLanguage();
     RebuildRecentMenu();
     app_.View().settings.showScrollBars = app_.Config().env.etcViewFlag & kFlagScrollBars;

@@ -1,0 +1,220 @@
+// The program as a user drives it: real mouse, key and tablet events to the real widgets
+// on the offscreen platform.
+#include <QApplication>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointingDevice>
+#include <QTabletEvent>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <fstream>
+
+#include "app/document_ops.h"
+#include "app/settings.h"
+#include "application.h"
+#include "canvas_area.h"
+#include "canvas_widget.h"
+#include "dialogs.h"
+#include "input/tool_state.h"
+#include "main_window.h"
+
+using namespace nibora;
+using namespace nibora::ui;
+
+namespace {
+
+// Answers the program's questions as a test says and records the messages shown.
+class ScriptedDialogs : public Dialogs {
+public:
+    QString openPath, savePath;
+    int answer = QMessageBox::No;
+    QStringList errors;
+    int questions = 0;
+    QString AskOpenPath(QWidget*, const QString&, const QString&) override { return openPath; }
+    QString AskSavePath(QWidget*, const QString&, const QString&, const QString&, const QString&, int*,
+                        int*) override {
+        return savePath;
+    }
+    int Question(QWidget*, const QString&, bool) override {
+        ++questions;
+        return answer;
+    }
+    void Error(QWidget*, const QString& text) override { errors << text; }
+    void Warning(QWidget*, const QString& text) override { errors << text; }
+};
+
+int CountInk(const Layer* layer, int w, int h) {
+    int n = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) n += layer->image.GetPixel(x, y) != 0;
+    return n;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<Application> app_;
+    ScriptedDialogs* dialogs_ = nullptr;
+
+    void Start() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        Application::Options options;
+        options.configDir = dir_->path().toStdString();
+        options.jobPauses = false;
+        app_ = std::make_unique<Application>(options);
+        auto dialogs = std::make_unique<ScriptedDialogs>();
+        dialogs_ = dialogs.get();
+        app_->SetDialogs(std::move(dialogs));
+        QVERIFY(app_->StartUp(QStringList{QStringLiteral("nibora2")}));
+        QVERIFY(QTest::qWaitForWindowExposed(app_->Window()));
+    }
+
+    CanvasWidget* Canvas() { return app_->Window()->Canvas(); }
+
+    // The window position of a canvas pixel.
+    QPoint At(int cx, int cy) {
+        const ViewPoint p = app_->View().CanvasToWindow(cx, cy);
+        return QPoint(p.x, p.y);
+    }
+
+    void Drag(QPoint from, QPoint to) {
+        QTest::mousePress(Canvas(), Qt::LeftButton, Qt::NoModifier, from);
+        for (int i = 1; i <= 10; ++i) QTest::mouseMove(Canvas(), from + (to - from) * i / 10);
+        QTest::mouseRelease(Canvas(), Qt::LeftButton, Qt::NoModifier, to);
+    }
+
+    void SendTablet(QEvent::Type type, QPointF pos, double pressure, Qt::MouseButtons buttons) {
+        static const QPointingDevice* pen = new QPointingDevice(
+            QStringLiteral("test pen"), 1, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
+            QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
+        QTabletEvent ev(type, pen, pos, Canvas()->mapToGlobal(pos), pressure, 0, 0, 0, 0, 0, Qt::NoModifier,
+                        type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton, buttons);
+        QApplication::sendEvent(Canvas(), &ev);
+    }
+
+    void TabletStroke(QPoint from, QPoint to, double pressure) {
+        // The pen comes into range (hovering) before it touches.
+        SendTablet(QEvent::TabletMove, from, 0, Qt::NoButton);
+        SendTablet(QEvent::TabletPress, from, pressure, Qt::LeftButton);
+        for (int i = 1; i <= 20; ++i) SendTablet(QEvent::TabletMove, from + (to - from) * i / 20, pressure, Qt::LeftButton);
+        SendTablet(QEvent::TabletRelease, to, 0, Qt::NoButton);
+    }
+
+private slots:
+    void init() { Start(); }
+    void cleanup() {
+        app_.reset();
+        dir_.reset();
+    }
+
+    void MouseDragDrawsAndUndoRemovesIt() {
+        CanvasState& s = app_->State();
+        QCOMPARE(app_->Window()->windowTitle(), QStringLiteral("Nibora2 - new"));
+        Drag(At(100, 200), At(300, 200));
+        const int ink = CountInk(s.currentLayer, s.width, s.height);
+        QVERIFY2(ink > 200, qPrintable(QString::number(ink)));
+        // The composed canvas shows it.
+        QVERIFY(s.canvasImage.GetPixel(200, 200) != s.canvasImage.GetPixel(200, 50));
+        QTest::keyClick(Canvas(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(CountInk(s.currentLayer, s.width, s.height), 0);
+        QCOMPARE(s.canvasImage.GetPixel(200, 200) & 0xFFFFFF, 0xFFFFFFu);
+        QTest::keyClick(Canvas(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(CountInk(s.currentLayer, s.width, s.height), ink);
+    }
+
+    void TabletPressureNarrowsTheStroke() {
+        CanvasState& s = app_->State();
+        // The pen brush's width follows the pressure (its minimum size is below 100 %).
+        TabletStroke(At(50, 100), At(350, 100), 1.0);
+        const int full = CountInk(s.currentLayer, s.width, s.height);
+        QTest::keyClick(Canvas(), Qt::Key_Z, Qt::ControlModifier);
+        TabletStroke(At(50, 100), At(350, 100), 0.3);
+        const int light = CountInk(s.currentLayer, s.width, s.height);
+        QVERIFY2(light > 0 && light < full, qPrintable(QStringLiteral("%1 %2").arg(light).arg(full)));
+    }
+
+    void MouseClickRightAfterPenUpIsIgnored() {
+        CanvasState& s = app_->State();
+        uint32_t now = 100000;
+        Canvas()->SetClock([&now] { return now; });
+        TabletStroke(At(50, 50), At(60, 50), 1.0);
+        QTest::keyClick(Canvas(), Qt::Key_Z, Qt::ControlModifier);
+        now += 499;
+        Drag(At(100, 300), At(200, 300));
+        QCOMPARE(CountInk(s.currentLayer, s.width, s.height), 0);
+        now += 1;
+        Drag(At(100, 300), At(200, 300));
+        QVERIFY(CountInk(s.currentLayer, s.width, s.height) > 0);
+    }
+
+    void SaveAndReopenGivesTheSamePixels() {
+        CanvasState& s = app_->State();
+        Drag(At(80, 80), At(320, 300));
+        std::vector<int> before;
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x) before.push_back(s.currentLayer->image.GetPixel(x, y));
+        dialogs_->savePath = dir_->filePath(QStringLiteral("drawing.nbd"));
+        QVERIFY(app_->Window()->Dispatch(10004));
+        QCOMPARE(app_->Window()->windowTitle(), QStringLiteral("Nibora2 - ") + dialogs_->savePath);
+        QCOMPARE(dialogs_->errors, QStringList());
+        QVERIFY(app_->Window()->Dispatch(12000));  // another layer, so the document differs
+        dialogs_->answer = QMessageBox::No;
+        QCOMPARE(app_->Window()->OpenFlow(dialogs_->savePath, false), 0);
+        QCOMPARE(s.layers.Count(), 1);
+        std::vector<int> after;
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x) after.push_back(s.currentLayer->image.GetPixel(x, y));
+        QVERIFY(before == after);
+        QCOMPARE(QString::fromStdString(app_->Config().recentFiles[0]), dialogs_->savePath);
+    }
+
+    void DamagedFileShowsItsMessageAndKeepsADocument() {
+        const QString path = dir_->filePath(QStringLiteral("broken.nbd"));
+        std::ofstream(path.toStdString(), std::ios::binary) << "NBRWDAT\x00garbage";
+        QVERIFY(app_->Window()->OpenFlow(path, false) != 0);
+        QCOMPARE(dialogs_->errors.size(), 1);
+        CanvasState& s = app_->State();
+        QVERIFY(s.layers.Count() >= 1 && s.currentLayer);
+        Drag(At(100, 100), At(200, 100));
+        QVERIFY(CountInk(s.currentLayer, s.width, s.height) > 0);
+    }
+
+    void CloseAsksWhenModifiedAndCancelKeepsRunning() {
+        Drag(At(100, 100), At(200, 100));
+        dialogs_->answer = QMessageBox::Cancel;
+        QVERIFY(!app_->Window()->close());
+        QCOMPARE(dialogs_->questions, 1);
+        QVERIFY(app_->Window()->isVisible());
+        dialogs_->answer = QMessageBox::No;
+        QVERIFY(app_->Window()->close());
+    }
+
+    void SettingsSurviveARestart() {
+        app_->Config().env.gridW = 37;
+        app_->Config().env.etcViewFlag |= 0x002 | 0x010 | 0x001;  // mirror and full screen never survive
+        app_->State().tools.toolNo = 1;
+        QVERIFY(app_->Window()->close());
+        Settings read;
+        WindowLayout layout;
+        QVERIFY(ReadSettings(std::filesystem::path(dir_->path().toStdString()) / "config.ini", read, layout));
+        QCOMPARE(read.env.gridW, int16_t(37));
+        QCOMPARE(read.draw.toolNo, uint8_t(1));
+        QCOMPARE(read.env.etcViewFlag & 0x013, 0x001);
+        Settings expected = app_->Config();
+        expected.env.etcViewFlag &= ~0x012;
+        QVERIFY(read == expected);
+    }
+
+    void MenuHasEveryTopLevelMenu() {
+        QMenuBar* bar = app_->Window()->menuBar();
+        QVERIFY(bar->actions().size() >= 6);
+        QVERIFY(app_->Window()->Action(10100) != nullptr);
+        QCOMPARE(app_->Window()->Action(10100)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
