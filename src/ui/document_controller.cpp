@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/file_jobs.h"
 #include "app/undo_ops.h"
 #include "application.h"
 #include "canvas_widget.h"
@@ -50,14 +51,19 @@ void DocumentController::SetModified(Application& app, bool modified) { app.Stat
 
 namespace nibora::ui {
 
+static FileJobOptions JobOptions(Application& app) {
+    FileJobOptions options;
+    options.pngLevel = static_cast<int>((app.Config().env.saveOpt >> 8) & 15);
+    options.pauses.enabled = app.GetOptions().jobPauses;
+    return options;
+}
+
 Job DocumentController::OpenJob(Application& app, const QString& path) {
-    (void)app; (void)path;
-    return [](Progress&) { return 2; };
+    return MakeOpenJob(app.State(), path.toStdString(), JobOptions(app));
 }
 
 Job DocumentController::SaveJob(Application& app, const QString& path) {
-    (void)app; (void)path;
-    return [](Progress&) { return 0; };
+    return MakeSaveJob(app.State(), path.toStdString(), JobOptions(app));
 }
 
 }  // namespace nibora::ui
