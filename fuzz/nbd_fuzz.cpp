@@ -1,0 +1,17 @@
+// Fuzz target: the native document reader and its thumbnail reader on arbitrary bytes.
+#include <cstddef>
+#include <cstdint>
+
+#include "app/canvas_state.h"
+#include "format/nbd_format.h"
+#include "image/rgb_image.h"
+#include "util/progress.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    nibora::CanvasState state;
+    nibora::NullProgress progress;
+    nibora::ReadDocumentBytes(state, data, size, progress);
+    nibora::RgbImage thumbnail;
+    nibora::ReadThumbnailBytes(data, size, thumbnail);
+    return 0;
+}

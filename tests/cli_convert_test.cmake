@@ -1,0 +1,60 @@
+# Runs nibora2-cli as a user would: conversions between PNG and documents round-trip,
+# info reports the document, and every error exits non-zero without leaving a file.
+# cmake -DCLI=<nibora2-cli> -DSEED=<a PNG> -DWORK=<scratch folder> -P cli_convert_test.cmake
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+function(run expect_ok)
+  execute_process(COMMAND ${CLI} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(expect_ok AND NOT rc EQUAL 0)
+    message(FATAL_ERROR "nibora2-cli ${ARGN} failed (${rc}): ${err}")
+  elseif(NOT expect_ok AND rc EQUAL 0)
+    message(FATAL_ERROR "nibora2-cli ${ARGN} should have failed")
+  endif()
+  if(NOT expect_ok AND err STREQUAL "")
+    message(FATAL_ERROR "nibora2-cli ${ARGN} failed without a message")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+function(same a b)
+  file(SHA256 ${a} ha)
+  file(SHA256 ${b} hb)
+  if(NOT ha STREQUAL hb)
+    message(FATAL_ERROR "${a} and ${b} differ")
+  endif()
+endfunction()
+
+run(TRUE --help)
+run(TRUE --version)
+if(NOT out MATCHES "^nibora2-cli [0-9]")
+  message(FATAL_ERROR "unexpected version text: ${out}")
+endif()
+
+# PNG -> document -> PNG -> document, and document -> document: identical documents.
+run(TRUE convert ${SEED} ${WORK}/a.nbd)
+run(TRUE convert ${WORK}/a.nbd ${WORK}/b.png --png-level 9)
+run(TRUE convert ${WORK}/b.png ${WORK}/c.nbd)
+run(TRUE convert ${WORK}/a.nbd ${WORK}/d.NBD)
+same(${WORK}/a.nbd ${WORK}/c.nbd)
+same(${WORK}/a.nbd ${WORK}/d.NBD)
+
+run(TRUE info ${WORK}/a.nbd --json)
+if(NOT out MATCHES "\"width\":20,\"height\":15" OR NOT out MATCHES "\"tiles\":1")
+  message(FATAL_ERROR "unexpected info: ${out}")
+endif()
+run(TRUE info ${WORK}/b.png)
+
+# Errors: a missing input, an extension without a writer, a bad level, a damaged file.
+run(FALSE convert ${WORK}/missing.png ${WORK}/e.nbd)
+run(FALSE convert ${WORK}/a.nbd ${WORK}/e.jpeg)
+run(FALSE convert ${WORK}/a.nbd ${WORK}/e.png --png-level 12)
+file(WRITE ${WORK}/bad.nbd "NBRWDAT")
+run(FALSE info ${WORK}/bad.nbd)
+run(FALSE bogus)
+foreach(f e.nbd e.jpeg e.png)
+  if(EXISTS ${WORK}/${f})
+    message(FATAL_ERROR "a failed conversion left ${f}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${WORK})
