@@ -158,4 +158,48 @@ void BlendAlphaRow(uint32_t* dst, const uint8_t* src, int n, uint32_t colour, in
     }
 }
 
+namespace {
+
+constexpr int kPrefetchRowsAhead = 8;
+
+// A prefetch the compiler keeps: GCC counts __builtin_prefetch as free of side effects and
+// drops whole helper calls made only of prefetches.
+inline void Prefetch(const void* p) {
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#else
+    __builtin_prefetch(p);
+#endif
+}
+
+// Asks for the target cache lines of the pixels whose coverage is not zero. Line art
+// touches the target sparsely and irregularly, which the hardware prefetcher cannot guess,
+// so without this every touched line is a full memory round trip.
+void PrefetchCovered(const uint32_t* dst, const uint8_t* src, int n) {
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        uint64_t half[2];
+        std::memcpy(half, src + i, 16);
+        if ((half[0] | half[1]) == 0) continue;
+        Prefetch(dst + i);
+        Prefetch(dst + i + 15);
+    }
+    for (; i < n; ++i)
+        if (src[i] != 0) Prefetch(dst + i);
+}
+
+}  // namespace
+
+void BlendRows(BlendRowKernel kernel, uint32_t* dst, ptrdiff_t dstStride, const uint8_t* src,
+               ptrdiff_t srcStride, int w, int h, uint32_t colour, int opacity) {
+    if (w <= 0 || h <= 0 || ClampOpacity(opacity) == 0) return;
+    for (int y = 0; y < std::min(h, kPrefetchRowsAhead); ++y)
+        PrefetchCovered(dst + y * dstStride, src + y * srcStride, w);
+    for (int y = 0; y < h; ++y) {
+        const int ahead = y + kPrefetchRowsAhead;
+        if (ahead < h) PrefetchCovered(dst + ahead * dstStride, src + ahead * srcStride, w);
+        kernel(dst + y * dstStride, src + y * srcStride, w, colour, opacity);
+    }
+}
+
 }  // namespace nibora

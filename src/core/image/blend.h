@@ -2,6 +2,7 @@
 // The three ways a layer's coverage is blended into an RgbImage, as row kernels.
 // src: n coverage bytes; dst: n pixels. opacity 0..128 (larger values count as 128);
 // colour 0x00RRGGBB. Pixels whose t = (coverage * opacity) >> 7 is 0 are left alone.
+#include <cstddef>
 #include <cstdint>
 
 namespace nibora {
@@ -17,6 +18,14 @@ void BlendAlphaRow(uint32_t* dst, const uint8_t* src, int n, uint32_t colour, in
 uint32_t BlendDisplayPixel(uint32_t d, uint32_t colour, int t);
 uint32_t BlendExportPixel(uint32_t d, uint32_t colour, int t);
 uint32_t BlendAlphaPixel(uint32_t d, uint32_t colour, int t);
+
+// Row kernel of any of the three blends.
+using BlendRowKernel = void (*)(uint32_t* dst, const uint8_t* src, int n, uint32_t colour, int opacity);
+
+// Runs kernel over h rows of w pixels (strides in elements), fetching the target memory of
+// covered pixels a few rows ahead; the per-tile blend loops go through it.
+void BlendRows(BlendRowKernel kernel, uint32_t* dst, ptrdiff_t dstStride, const uint8_t* src,
+               ptrdiff_t srcStride, int w, int h, uint32_t colour, int opacity);
 
 namespace detail {
 // The plain-C++ display kernel used where no vector unit is available; it must give the

@@ -799,9 +799,8 @@ void TileImage::BlendTiles(RgbImage& rgb, const Rect& rect, uint32_t colour, int
         int xa, xb, ya, yb;
         if (!Span(x0, x0 + kTileSide, r.x, r.x + r.w, xa, xb)) return;
         if (!Span(y0, y0 + kTileSide, r.y, r.y + r.h, ya, yb)) return;
-        for (int y = ya; y < yb; ++y) {
-            kernel(rgb.Row(y) + xa, tile + (y - y0) * kTileSide + (xa - x0), xb - xa, colour, opacity);
-        }
+        BlendRows(kernel, rgb.Row(ya) + xa, rgb.Width(), tile + (ya - y0) * kTileSide + (xa - x0),
+                  kTileSide, xb - xa, yb - ya, colour, opacity);
     });
 }
 
