@@ -54,7 +54,12 @@ void CanvasWidget::UpdateCanvasBox(const Box& b) {
 
 void CanvasWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    ResizeView(app_.View(), app_.State().canvasImage, width(), height(), true);
+    ViewState& view = app_.View();
+    // The first real size keeps the canvas point chosen for the reference point (the
+    // canvas centre of a new document); later ones keep the point at the old centre.
+    std::optional<ViewPoint> keep;
+    if (view.clientW <= 0 || view.clientH <= 0) keep = view.viewOrigin;
+    ResizeView(view, app_.State().canvasImage, width(), height(), true, keep);
     update();
     emit ViewUpdated();
 }

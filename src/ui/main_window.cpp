@@ -19,6 +19,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
+#include <QTimer>
 #include <QWindow>
 
 #include "app/builtin_texts.h"
@@ -818,6 +819,18 @@ void MainWindow::wheelEvent(QWheelEvent* event) { event->accept(); }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    // Once the window has its size, the view starts centred on the canvas.
+    QTimer::singleShot(0, this, [this] {
+        CanvasState& s = app_.State();
+        app_.View().ResetViewOrigin(s.width, s.height);
+        RefreshAll();
+    });
 }
 
 }  // namespace nibora::ui

@@ -72,6 +72,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildMenus();
@@ -102,6 +103,7 @@ private:
     QComboBox* subTypeBox_ = nullptr;
     QRect normalGeometry_;
     bool fullScreen_ = false;
+    bool shownOnce_ = false;
 };
 
 }  // namespace nibora::ui
