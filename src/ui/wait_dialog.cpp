@@ -77,7 +77,8 @@ void WaitDialog::Finish(int result) {
     done(result);
 }
 
-void WaitDialog::keyPressEvent(QKeyEvent* event) { event->ignore(); }
+// Keys end nowhere while the job runs: not Escape, and not the main window behind.
+void WaitDialog::keyPressEvent(QKeyEvent* event) { event->accept(); }
 
 void WaitDialog::closeEvent(QCloseEvent* event) {
     if (!finished_) event->ignore();

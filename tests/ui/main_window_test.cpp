@@ -17,6 +17,10 @@
 #include "dialogs.h"
 #include "input/tool_state.h"
 #include "main_window.h"
+#include "wait_dialog.h"
+#include <QThread>
+#include <QTimer>
+#include <atomic>
 
 using namespace nibora;
 using namespace nibora::ui;
@@ -30,9 +34,11 @@ public:
     int answer = QMessageBox::No;
     QStringList errors;
     int questions = 0;
+    int saveAsks = 0;
     QString AskOpenPath(QWidget*, const QString&, const QString&) override { return openPath; }
     QString AskSavePath(QWidget*, const QString&, const QString&, const QString&, const QString&, int*,
                         int*) override {
+        ++saveAsks;
         return savePath;
     }
     int Question(QWidget*, const QString&, bool) override {
@@ -206,6 +212,56 @@ private slots:
         Settings expected = app_->Config();
         expected.env.etcViewFlag &= ~0x012;
         QVERIFY(read == expected);
+    }
+
+    void WaitDialogBlocksCommandsAndCannotBeCancelled() {
+        std::atomic<bool> release{false};
+        bool stayedUp = false;
+        QTimer::singleShot(100, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal) {
+                QTest::keyClick(app_->Window(), Qt::Key_S, Qt::ControlModifier);  // Save
+                QTest::keyClick(modal, Qt::Key_Escape);
+                modal->close();
+                stayedUp = QApplication::activeModalWidget() == modal;
+            }
+            release = true;
+        });
+        const int result = WaitDialog::Run(app_->Window(), [&](Progress& p) {
+            p.SetRange(2);
+            p.Step();
+            while (!release) QThread::msleep(5);
+            p.Step();
+            return 7;
+        });
+        QCOMPARE(result, 7);
+        QVERIFY(stayedUp);
+        QCOMPARE(dialogs_->saveAsks, 0);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    void EraserEndErasesWithRegisteredBrushOne() {
+        CanvasState& s = app_->State();
+        Drag(At(50, 200), At(350, 200));
+        const int ink = CountInk(s.currentLayer, s.width, s.height);
+        // The default list registers its eraser as brush [1]: the pen's other end erases.
+        static const QPointingDevice* eraser = new QPointingDevice(
+            QStringLiteral("test eraser"), 2, QInputDevice::DeviceType::Stylus,
+            QPointingDevice::PointerType::Eraser,
+            QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
+        auto send = [&](QEvent::Type type, QPointF pos, Qt::MouseButton b, Qt::MouseButtons bs) {
+            QTabletEvent ev(type, eraser, pos, Canvas()->mapToGlobal(pos), 1.0, 0, 0, 0, 0, 0, Qt::NoModifier, b, bs);
+            QApplication::sendEvent(Canvas(), &ev);
+        };
+        const QPoint from = At(150, 200), to = At(250, 200);
+        send(QEvent::TabletMove, from, Qt::NoButton, Qt::NoButton);
+        send(QEvent::TabletPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int i = 1; i <= 20; ++i) send(QEvent::TabletMove, from + (to - from) * i / 20, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::TabletRelease, to, Qt::LeftButton, Qt::NoButton);
+        const int left = CountInk(s.currentLayer, s.width, s.height);
+        QVERIFY2(left > 0 && left < ink, qPrintable(QStringLiteral("%1 of %2").arg(left).arg(ink)));
+        QCOMPARE(s.currentLayer->image.GetPixel(200, 200), 0);
+        QVERIFY(s.currentLayer->image.GetPixel(100, 200) > 0);
     }
 
     void MenuHasEveryTopLevelMenu() {
