@@ -70,6 +70,10 @@ TEST(BlendExport, MatchesTruncatingFormulaAndKeepsFourthByte) {
     SweepEveryInput(&BlendExportRow, 3, ExportFormula);
 }
 
+TEST(BlendExport, PortableKernelMatchesTruncatingFormula) {
+    SweepEveryInput(&detail::BlendExportRowPortable, 3, ExportFormula);
+}
+
 // Coverage and opacity combine as t = (a * op) >> 7; opacities above 128 count as 128.
 TEST(BlendDisplay, OpacityScalesCoverage) {
     const uint32_t colour = 0x00C81E1E;
@@ -86,24 +90,33 @@ TEST(BlendDisplay, OpacityScalesCoverage) {
 }
 
 // Every row length and alignment, with zero runs between the covered pixels: the vector
-// kernel, its portable twin and the pixel form agree, and nothing outside the row changes.
-TEST(BlendDisplay, VectorAndPortableKernelsAgreeOnRaggedRows) {
+// kernels, their portable twins and the pixel forms agree, and nothing outside the row
+// changes.
+TEST(BlendRows, VectorAndPortableKernelsAgreeOnRaggedRows) {
+    struct Kernels { RowKernel vector, portable; uint32_t (*pixel)(uint32_t, uint32_t, int); };
+    const Kernels kernels[] = {
+        {&BlendDisplayRow, &detail::BlendDisplayRowPortable, &BlendDisplayPixel},
+        {&BlendExportRow, &detail::BlendExportRowPortable, &BlendExportPixel},
+    };
     std::mt19937 rng(7);
-    for (int n = 0; n <= 80; ++n) {
-        for (int offset = 0; offset < 4; ++offset) {
-            std::vector<uint8_t> src(n + 8);
-            std::vector<uint32_t> base(n + 8);
-            for (auto& v : src) v = (rng() % 3 == 0) ? static_cast<uint8_t>(rng()) : 0;
-            for (auto& v : base) v = static_cast<uint32_t>(rng());
-            const uint32_t colour = static_cast<uint32_t>(rng());
-            std::vector<uint32_t> a = base, b = base;
-            BlendDisplayRow(a.data() + offset, src.data() + offset, n, colour, 101);
-            detail::BlendDisplayRowPortable(b.data() + offset, src.data() + offset, n, colour, 101);
-            ASSERT_EQ(a, b) << "n " << n << " offset " << offset;
-            for (int i = 0; i < static_cast<int>(base.size()); ++i) {
-                const bool inside = i >= offset && i < offset + n;
-                const uint32_t want = inside ? BlendDisplayPixel(base[i], colour, (src[i] * 101) >> 7) : base[i];
-                ASSERT_EQ(a[i], want) << "n " << n << " i " << i;
+    for (const Kernels& k : kernels) {
+        for (int n = 0; n <= 80; ++n) {
+            for (int offset = 0; offset < 4; ++offset) {
+                std::vector<uint8_t> src(n + 8);
+                std::vector<uint32_t> base(n + 8);
+                for (auto& v : src) v = (rng() % 3 == 0) ? static_cast<uint8_t>(rng()) : 0;
+                for (auto& v : base) v = static_cast<uint32_t>(rng());
+                const uint32_t colour = static_cast<uint32_t>(rng());
+                const int op = offset == 0 ? 128 : 101;
+                std::vector<uint32_t> a = base, b = base;
+                k.vector(a.data() + offset, src.data() + offset, n, colour, op);
+                k.portable(b.data() + offset, src.data() + offset, n, colour, op);
+                ASSERT_EQ(a, b) << "n " << n << " offset " << offset;
+                for (int i = 0; i < static_cast<int>(base.size()); ++i) {
+                    const bool inside = i >= offset && i < offset + n;
+                    const uint32_t want = inside ? k.pixel(base[i], colour, (src[i] * op) >> 7) : base[i];
+                    ASSERT_EQ(a[i], want) << "n " << n << " i " << i;
+                }
             }
         }
     }

@@ -17,20 +17,51 @@ int ClampOpacity(int opacity) {
 }
 
 #if NIBORA_BLEND_SSE2
-// Four pixels of the display blend. t holds each pixel's t in both 16-bit halves of its
-// 32-bit lane. The bytes are taken in two halves, the even bytes (blue, red) in the low
-// and the odd bytes (green, fourth) in the high byte of the 16-bit lanes. In a 16-bit lane
-// the low half of (c - d) * t shifted right by 8 is floor((c - d) * t / 256) modulo 256,
-// so adding it to d bytewise (wrapping) gives the exact result.
-inline __m128i BlendDisplay4(__m128i d, __m128i t, __m128i cEven, __m128i cOdd) {
-    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
-    const __m128i highBytes = _mm_set1_epi16(static_cast<short>(0xFF00));
-    const __m128i even = _mm_and_si128(d, lowBytes);
-    const __m128i odd = _mm_srli_epi16(d, 8);
-    const __m128i deltaEven = _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(cEven, even), t), 8);
-    const __m128i deltaOdd = _mm_and_si128(_mm_mullo_epi16(_mm_sub_epi16(cOdd, odd), t), highBytes);
-    return _mm_add_epi8(d, _mm_or_si128(deltaEven, deltaOdd));
-}
+// Four pixels of the display blend; t holds t0..t3 in its low four 16-bit lanes. The bytes
+// are taken in two halves, the even bytes (blue, red) in the low and the odd bytes (green,
+// fourth) in the high byte of the 16-bit lanes. In a 16-bit lane the low half of
+// (c - d) * t shifted right by 8 is floor((c - d) * t / 256) modulo 256, so adding it to d
+// bytewise (wrapping) gives the exact result.
+struct DisplayBlend4 {
+    __m128i cEven, cOdd;
+    explicit DisplayBlend4(uint32_t colour) {
+        const __m128i c = _mm_set1_epi32(static_cast<int>(colour));
+        cEven = _mm_and_si128(c, _mm_set1_epi16(0x00FF));
+        cOdd = _mm_srli_epi16(c, 8);
+    }
+    __m128i operator()(__m128i d, __m128i t4) const {
+        const __m128i t = _mm_unpacklo_epi16(t4, t4);  // each t in both halves of its pixel
+        const __m128i even = _mm_and_si128(d, _mm_set1_epi16(0x00FF));
+        const __m128i odd = _mm_srli_epi16(d, 8);
+        const __m128i deltaEven = _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(cEven, even), t), 8);
+        const __m128i deltaOdd = _mm_and_si128(_mm_mullo_epi16(_mm_sub_epi16(cOdd, odd), t),
+                                               _mm_set1_epi16(static_cast<short>(0xFF00)));
+        return _mm_add_epi8(d, _mm_or_si128(deltaEven, deltaOdd));
+    }
+};
+
+// Four pixels of the export blend. |c - d| * t fits 16 unsigned bits, and for such x,
+// (x * 0x8081) >> 23 is exactly x / 255; the sign is put back afterwards, which is the
+// truncation toward zero. The fourth byte gets t = 0 and so stays.
+struct ExportBlend4 {
+    __m128i c16;
+    explicit ExportBlend4(uint32_t colour)
+        : c16(_mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), _mm_setzero_si128())) {}
+    __m128i Two(__m128i d16, __m128i t) const {
+        const __m128i negative = _mm_cmpgt_epi16(d16, c16);
+        const __m128i diff = _mm_max_epi16(_mm_sub_epi16(c16, d16), _mm_sub_epi16(d16, c16));
+        const __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(diff, t), _mm_set1_epi16(static_cast<short>(0x8081))), 7);
+        return _mm_add_epi16(d16, _mm_sub_epi16(_mm_xor_si128(q, negative), negative));
+    }
+    __m128i operator()(__m128i d, __m128i t4) const {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+        const __m128i tt = _mm_unpacklo_epi16(t4, t4);
+        const __m128i t01 = _mm_and_si128(_mm_unpacklo_epi32(tt, tt), colourLanes);
+        const __m128i t23 = _mm_and_si128(_mm_unpackhi_epi32(tt, tt), colourLanes);
+        return _mm_packus_epi16(Two(_mm_unpacklo_epi8(d, zero), t01), Two(_mm_unpackhi_epi8(d, zero), t23));
+    }
+};
 
 // Coverage of eight pixels (16-bit lanes) to t; at full opacity t is the coverage.
 template <bool FullOpacity>
@@ -39,26 +70,24 @@ inline __m128i CoverageToT(__m128i a, __m128i op16) {
     return _mm_srli_epi16(_mm_mullo_epi16(a, op16), 7);
 }
 
-template <bool FullOpacity>
-int BlendDisplaySse2(uint32_t* dst, const uint8_t* src, int n, uint32_t colour, int op) {
+// Runs blend4 over the row four pixels at a time and returns how many pixels it did (the
+// rest, fewer than four, is left to the scalar form). 16 pixels, one cache line of the
+// target, per step; all-zero coverage (most of line art) touches no target memory at all.
+template <bool FullOpacity, class Blend4>
+int RunSse2(uint32_t* dst, const uint8_t* src, int n, int op, const Blend4& blend4) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i c = _mm_set1_epi32(static_cast<int>(colour));
-    const __m128i cEven = _mm_and_si128(c, _mm_set1_epi16(0x00FF));
-    const __m128i cOdd = _mm_srli_epi16(c, 8);
     const __m128i op16 = _mm_set1_epi16(static_cast<short>(op));
     int i = 0;
-    // 16 pixels, one cache line of the target, per step; all-zero coverage (most of line
-    // art) touches no target memory at all.
     for (; i + 16 <= n; i += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, zero)) == 0xFFFF) continue;
         const __m128i tlo = CoverageToT<FullOpacity>(_mm_unpacklo_epi8(a, zero), op16);
         const __m128i thi = CoverageToT<FullOpacity>(_mm_unpackhi_epi8(a, zero), op16);
         auto* p = reinterpret_cast<__m128i*>(dst + i);
-        _mm_storeu_si128(p + 0, BlendDisplay4(_mm_loadu_si128(p + 0), _mm_unpacklo_epi16(tlo, tlo), cEven, cOdd));
-        _mm_storeu_si128(p + 1, BlendDisplay4(_mm_loadu_si128(p + 1), _mm_unpackhi_epi16(tlo, tlo), cEven, cOdd));
-        _mm_storeu_si128(p + 2, BlendDisplay4(_mm_loadu_si128(p + 2), _mm_unpacklo_epi16(thi, thi), cEven, cOdd));
-        _mm_storeu_si128(p + 3, BlendDisplay4(_mm_loadu_si128(p + 3), _mm_unpackhi_epi16(thi, thi), cEven, cOdd));
+        _mm_storeu_si128(p + 0, blend4(_mm_loadu_si128(p + 0), tlo));
+        _mm_storeu_si128(p + 1, blend4(_mm_loadu_si128(p + 1), _mm_unpackhi_epi64(tlo, tlo)));
+        _mm_storeu_si128(p + 2, blend4(_mm_loadu_si128(p + 2), thi));
+        _mm_storeu_si128(p + 3, blend4(_mm_loadu_si128(p + 3), _mm_unpackhi_epi64(thi, thi)));
     }
     for (; i + 4 <= n; i += 4) {
         uint32_t a4;
@@ -66,9 +95,14 @@ int BlendDisplaySse2(uint32_t* dst, const uint8_t* src, int n, uint32_t colour, 
         if (a4 == 0) continue;
         const __m128i t = CoverageToT<FullOpacity>(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a4)), zero), op16);
         auto* p = reinterpret_cast<__m128i*>(dst + i);
-        _mm_storeu_si128(p, BlendDisplay4(_mm_loadu_si128(p), _mm_unpacklo_epi16(t, t), cEven, cOdd));
+        _mm_storeu_si128(p, blend4(_mm_loadu_si128(p), t));
     }
     return i;
+}
+
+template <class Blend4>
+int RunSse2(uint32_t* dst, const uint8_t* src, int n, int op, const Blend4& blend4) {
+    return op == 128 ? RunSse2<true>(dst, src, n, op, blend4) : RunSse2<false>(dst, src, n, op, blend4);
 }
 #endif
 
@@ -131,21 +165,33 @@ void BlendDisplayRow(uint32_t* dst, const uint8_t* src, int n, uint32_t colour, 
 #if NIBORA_BLEND_SSE2
     const int op = ClampOpacity(opacity);
     if (op == 0 || n <= 0) return;
-    const int done = op == 128 ? BlendDisplaySse2<true>(dst, src, n, colour, op)
-                               : BlendDisplaySse2<false>(dst, src, n, colour, op);
+    const int done = RunSse2(dst, src, n, op, DisplayBlend4(colour));
     detail::BlendDisplayRowPortable(dst + done, src + done, n - done, colour, op);
 #else
     detail::BlendDisplayRowPortable(dst, src, n, colour, opacity);
 #endif
 }
 
-void BlendExportRow(uint32_t* dst, const uint8_t* src, int n, uint32_t colour, int opacity) {
+namespace detail {
+void BlendExportRowPortable(uint32_t* dst, const uint8_t* src, int n, uint32_t colour, int opacity) {
     const int op = ClampOpacity(opacity);
     if (op == 0) return;
     for (int i = 0; i < n; ++i) {
         const int t = (src[i] * op) >> 7;
         if (t != 0) dst[i] = BlendExportPixel(dst[i], colour, t);
     }
+}
+}  // namespace detail
+
+void BlendExportRow(uint32_t* dst, const uint8_t* src, int n, uint32_t colour, int opacity) {
+#if NIBORA_BLEND_SSE2
+    const int op = ClampOpacity(opacity);
+    if (op == 0 || n <= 0) return;
+    const int done = RunSse2(dst, src, n, op, ExportBlend4(colour));
+    detail::BlendExportRowPortable(dst + done, src + done, n - done, colour, op);
+#else
+    detail::BlendExportRowPortable(dst, src, n, colour, opacity);
+#endif
 }
 
 void BlendAlphaRow(uint32_t* dst, const uint8_t* src, int n, uint32_t colour, int opacity) {

@@ -28,9 +28,10 @@ void BlendRows(BlendRowKernel kernel, uint32_t* dst, ptrdiff_t dstStride, const 
                ptrdiff_t srcStride, int w, int h, uint32_t colour, int opacity);
 
 namespace detail {
-// The plain-C++ display kernel used where no vector unit is available; it must give the
-// same bytes as BlendDisplayRow, which the tests check.
+// The plain-C++ kernels used where no vector unit is available; they must give the same
+// bytes as the vector ones, which the tests check.
 void BlendDisplayRowPortable(uint32_t* dst, const uint8_t* src, int n, uint32_t colour, int opacity);
+void BlendExportRowPortable(uint32_t* dst, const uint8_t* src, int n, uint32_t colour, int opacity);
 }  // namespace detail
 
 }  // namespace nibora
