@@ -9,13 +9,12 @@ namespace nibora {
 
 inline constexpr uint64_t kMaxImageBytes = uint64_t{1} << 32;  // 4 GiB per image
 
-// Byte count of w x h pixels of bytesPerPixel bytes (or of rows of rowBytes when given),
-// or 0 when the size is refused.
+// Bytes of a w x h image whose rows are rowBytes long, or 0 when the size is refused.
+// Rows stay shorter than 2 GiB so that strides fit an int.
 inline size_t ImageBytes(int w, int h, uint64_t rowBytes) {
-    if (w <= 0 || h <= 0 || rowBytes == 0) return 0;
-    uint64_t bytes = rowBytes * static_cast<uint64_t>(h);
-    if (rowBytes > kMaxImageBytes || bytes > kMaxImageBytes) return 0;
-    return static_cast<size_t>(bytes);
+    if (w <= 0 || h <= 0 || rowBytes == 0 || rowBytes > INT32_MAX) return 0;
+    const uint64_t bytes = rowBytes * static_cast<uint64_t>(h);
+    return bytes > kMaxImageBytes ? 0 : static_cast<size_t>(bytes);
 }
 
 }  // namespace nibora
