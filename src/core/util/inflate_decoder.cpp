@@ -66,81 +66,116 @@ struct ResultTables {
 };
 constexpr ResultTables kResults;
 
-inline uint32_t ReverseBits(uint32_t code, int len) {
-    uint32_t r = 0;
-    for (int i = 0; i < len; ++i) {
-        r = (r << 1) | (code & 1);
-        code >>= 1;
+// Incomplete codes (no codeword, or a single codeword of length 1): a plain fill that
+// leaves the unused half invalid.
+void BuildIncompleteTable(const uint8_t* lens, int numSyms, const uint32_t* results, int tableBits,
+                          uint32_t* table) {
+    const int mainSize = 1 << tableBits;
+    for (int i = 0; i < mainSize; ++i) table[i] = kInvalid;
+    for (int s = 0; s < numSyms; ++s) {
+        if (lens[s] != 1) continue;
+        const uint32_t entry = results[s] + (1u << 8) + 1u;
+        for (int i = 0; i < mainSize; i += 2) table[i] = entry;
     }
-    return r;
 }
 
 // Builds a decode table for canonical codeword lengths. Over-subscribed codes fail;
-// incomplete codes fail unless they have no codeword at all (allowComplete: a precode
-// must be complete) or a single codeword of length 1, the cases zlib accepts.
+// incomplete codes fail unless they have no codeword at all or a single codeword of
+// length 1 (the cases zlib accepts; mustBeComplete refuses those too, as for a precode).
+//
+// Complete codes are built the fast way: codewords in canonical order, each written once
+// into the part of the main table its length covers, the table doubled by copying when
+// the length grows; longer codewords go into subtables sized to just hold them.
 bool BuildTable(const uint8_t* lens, int numSyms, const uint32_t* results, int tableBits,
                 uint32_t* table, int maxEntries, bool mustBeComplete) {
-    int count[kMaxCodeLen + 1] = {};
-    for (int s = 0; s < numSyms; ++s) count[lens[s]]++;
+    // Four counters per length: runs of equal lengths would otherwise wait on each other.
+    int counts4[4][kMaxCodeLen + 1] = {};
+    int s = 0;
+    for (; s + 4 <= numSyms; s += 4) {
+        counts4[0][lens[s]]++;
+        counts4[1][lens[s + 1]]++;
+        counts4[2][lens[s + 2]]++;
+        counts4[3][lens[s + 3]]++;
+    }
+    for (; s < numSyms; ++s) counts4[0][lens[s]]++;
+    int count[kMaxCodeLen + 1];
+    for (int len = 0; len <= kMaxCodeLen; ++len) {
+        count[len] = counts4[0][len] + counts4[1][len] + counts4[2][len] + counts4[3][len];
+    }
     int left = 1;
     for (int len = 1; len <= kMaxCodeLen; ++len) {
         left = (left << 1) - count[len];
         if (left < 0) return false;
     }
-    const int used = numSyms - count[0];
-    const int mainSize = 1 << tableBits;
     if (left > 0) {
-        if (mustBeComplete) return false;
-        if (used != 0 && !(used == 1 && count[1] == 1)) return false;
-        for (int i = 0; i < mainSize; ++i) table[i] = kInvalid;
-        if (used == 0) return true;
+        const int used = numSyms - count[0];
+        if (mustBeComplete || (used != 0 && !(used == 1 && count[1] == 1))) return false;
+        BuildIncompleteTable(lens, numSyms, results, tableBits, table);
+        return true;
     }
-    uint32_t next[kMaxCodeLen + 2];
-    uint32_t code = 0;
-    count[0] = 0;
-    for (int len = 1; len <= kMaxCodeLen; ++len) {
-        code = (code + static_cast<uint32_t>(count[len - 1])) << 1;
-        next[len] = code;
+    // Symbols sorted by codeword length, then by value.
+    int offset[kMaxCodeLen + 2];
+    offset[1] = 0;
+    for (int len = 1; len <= kMaxCodeLen; ++len) offset[len + 1] = offset[len] + count[len];
+    uint16_t sorted[kNumLitlen];
+    for (int i = 0; i < numSyms; ++i) {
+        if (lens[i]) sorted[offset[lens[i]]++] = static_cast<uint16_t>(i);
     }
-    const uint32_t mask = static_cast<uint32_t>(mainSize - 1);
-    uint8_t subLen[1 << 10] = {};
-    uint32_t codes[kNumLitlen];
-    bool anyLong = false;
-    for (int s = 0; s < numSyms; ++s) {
-        const int len = lens[s];
-        if (len == 0) continue;
-        const uint32_t rev = ReverseBits(next[len]++, len);
-        codes[s] = rev;
-        if (len <= tableBits) {
-            const uint32_t entry = results[s] + (static_cast<uint32_t>(len) << 8) + static_cast<uint32_t>(len);
-            for (uint32_t i = rev; i < static_cast<uint32_t>(mainSize); i += 1u << len) table[i] = entry;
-        } else {
-            anyLong = true;
-            uint8_t& m = subLen[rev & mask];
-            if (len > m) m = static_cast<uint8_t>(len);
+    const uint16_t* sym = sorted;
+    // The codeword is kept bit-reversed: appending zeros is free, and incrementing sets
+    // the highest clear bit below the length and clears the bits above it.
+    uint32_t codeword = 0;
+    int len = 1;
+    while (count[len] == 0) ++len;
+    int remaining = count[len];
+    uint32_t tableEnd = 1u << len;
+    auto next = [&]() {
+        const uint32_t bit = 1u << (31 - __builtin_clz(codeword ^ ((1u << len) - 1)));
+        codeword = (codeword & (bit - 1)) | bit;
+    };
+    while (len <= tableBits) {
+        do {
+            table[codeword] = results[*sym++] + (static_cast<uint32_t>(len) << 8) + static_cast<uint32_t>(len);
+            if (codeword == tableEnd - 1) {  // the last codeword: all ones
+                for (; len < tableBits; ++len) {
+                    std::memcpy(table + tableEnd, table, tableEnd * sizeof *table);
+                    tableEnd <<= 1;
+                }
+                return true;
+            }
+            next();
+        } while (--remaining);
+        do {
+            if (++len <= tableBits) {
+                std::memcpy(table + tableEnd, table, tableEnd * sizeof *table);
+                tableEnd <<= 1;
+            }
+        } while ((remaining = count[len]) == 0);
+    }
+    const uint32_t mask = (1u << tableBits) - 1;
+    uint32_t prefix = ~0u, start = 0;
+    for (;;) {
+        if ((codeword & mask) != prefix) {
+            prefix = codeword & mask;
+            start = tableEnd;
+            int subBits = len - tableBits;
+            int used = remaining;
+            while (used < (1 << subBits)) {
+                ++subBits;
+                used = (used << 1) + count[tableBits + subBits];
+            }
+            tableEnd = start + (1u << subBits);
+            if (tableEnd > static_cast<uint32_t>(maxEntries)) return false;
+            table[prefix] = (start << 16) | kExceptional | kSubtable | static_cast<uint32_t>(subBits);
         }
+        const uint32_t subLen = static_cast<uint32_t>(len - tableBits);
+        const uint32_t entry = results[*sym++] + (subLen << 8) + subLen;
+        for (uint32_t i = start + (codeword >> tableBits); i < tableEnd; i += 1u << subLen) table[i] = entry;
+        if (codeword == (1u << len) - 1) return true;
+        next();
+        --remaining;
+        while (remaining == 0) remaining = count[++len];
     }
-    if (!anyLong) return true;
-    int cursor = mainSize;
-    for (int p = 0; p < mainSize; ++p) {
-        if (subLen[p] == 0) continue;
-        const int sb = subLen[p] - tableBits;
-        if (cursor + (1 << sb) > maxEntries) return false;
-        table[p] = (static_cast<uint32_t>(cursor) << 16) | kExceptional | kSubtable | static_cast<uint32_t>(sb);
-        cursor += 1 << sb;
-    }
-    for (int s = 0; s < numSyms; ++s) {
-        const int len = lens[s];
-        if (len <= tableBits) continue;
-        const uint32_t rev = codes[s];
-        const uint32_t ptr = table[rev & mask];
-        const uint32_t start = ptr >> 16;
-        const int sb = static_cast<int>(ptr & 31);
-        const int sublen = len - tableBits;
-        const uint32_t entry = results[s] + (static_cast<uint32_t>(sublen) << 8) + static_cast<uint32_t>(sublen);
-        for (uint32_t i = rev >> tableBits; i < (1u << sb); i += 1u << sublen) table[start + i] = entry;
-    }
-    return true;
 }
 
 inline uint64_t Load64(const uint8_t* p) {
@@ -270,7 +305,7 @@ InflateStatus Decoder::ReadDynamicTables() {
     const int total = hlit + hdist;
     int i = 0;
     while (i < total) {
-        RefillSlow();
+        Refill();
         const uint32_t entry = precode[Bits(kPrecodeBits)];
         DropBits(entry & 31);
         const uint32_t sym = entry >> 16;
@@ -347,87 +382,170 @@ InflateStatus Decoder::Codes() {
     constexpr uint64_t kOffMask = (1u << kOffsetBits) - 1;
     const uint32_t* const lit = litlen_;
     const uint32_t* const off = offset_;
+    // The bit buffer and both positions live in locals: the byte stores of the output
+    // could alias the members, which would force a reload after every byte.
+    uint64_t buf = buf_;
+    unsigned left = left_;
+    const uint8_t* in = in_;
+    uint8_t* out = out_;
+    const uint8_t* const inEnd = inEnd_;
+    uint8_t* const outStart = outStart_;
+    uint8_t* const outEnd = outEnd_;
+    size_t overrun = overrun_;
+    InflateStatus status = InflateStatus::Ok;
+#define NB_DROP(n)   \
+    do {             \
+        buf >>= (n); \
+        left -= (n); \
+    } while (0)
+#define NB_REFILL_FAST()                     \
+    do {                                     \
+        buf |= Load64(in) << left;           \
+        in += (63 - left) >> 3;              \
+        left |= 56;                          \
+    } while (0)
     // Fast loop: one refill gives at least 56 bits, enough for a length with its extra
     // bits and an offset with its extra bits (48); room for the longest match plus the
     // word-copy overrun is checked once per symbol.
-    while (inEnd_ - in_ >= 16 && outEnd_ - out_ >= 258 + 16) {
-        RefillFast();
-        uint32_t entry = lit[buf_ & kLitMask];
-        if (entry & kSubtable) {
-            DropBits(kLitlenBits);
-            entry = lit[(entry >> 16) + Bits(entry & 31)];
-        }
-        uint64_t saved = buf_;
-        DropBits(entry & 31);
+    while (inEnd - in >= 16 && outEnd - out >= 258 + 16) {
+        NB_REFILL_FAST();
+        uint32_t entry = lit[buf & kLitMask];
         if (entry & kLiteral) {
-            *out_++ = static_cast<uint8_t>(entry >> 16);
-            entry = lit[buf_ & kLitMask];
+            // Up to three literals per refill (3 x 15 bits); the table entry of whatever
+            // follows is looked up from the bits already there, and a refill before it is
+            // used adds bits only above them.
+            NB_DROP(entry & 31);
+            *out++ = static_cast<uint8_t>(entry >> 16);
+            entry = lit[buf & kLitMask];
             if (entry & kLiteral) {
-                DropBits(entry & 31);
-                *out_++ = static_cast<uint8_t>(entry >> 16);
+                NB_DROP(entry & 31);
+                *out++ = static_cast<uint8_t>(entry >> 16);
+                entry = lit[buf & kLitMask];
+                if (entry & kLiteral) {
+                    NB_DROP(entry & 31);
+                    *out++ = static_cast<uint8_t>(entry >> 16);
+                    continue;
+                }
             }
-            continue;
+            NB_REFILL_FAST();
         }
-        if (entry & kExceptional) {
-            if (entry & kEndOfBlock) return InflateStatus::Ok;
-            return InflateStatus::BadData;
-        }
-        const size_t length = (entry >> 16) + (LowBits(saved, entry & 31) >> ((entry >> 8) & 15));
-        entry = off[buf_ & kOffMask];
         if (entry & kSubtable) {
-            DropBits(kOffsetBits);
-            entry = off[(entry >> 16) + Bits(entry & 31)];
+            NB_DROP(kLitlenBits);
+            entry = lit[(entry >> 16) + LowBits(buf, entry & 31)];
+            if (entry & kLiteral) {
+                NB_DROP(entry & 31);
+                *out++ = static_cast<uint8_t>(entry >> 16);
+                continue;
+            }
         }
-        saved = buf_;
-        DropBits(entry & 31);
-        if (entry & kExceptional) return InflateStatus::BadData;
-        const size_t offset = (entry >> 16) + (LowBits(saved, entry & 31) >> ((entry >> 8) & 15));
-        if (offset > static_cast<size_t>(out_ - outStart_)) return InflateStatus::BadData;
-        CopyMatch(out_, length, offset);
-        out_ += length;
+        uint64_t saved = buf;
+        NB_DROP(entry & 31);
+        if (entry & kExceptional) {
+            status = (entry & kEndOfBlock) ? InflateStatus::Ok : InflateStatus::BadData;
+            goto done;
+        }
+        {
+            const size_t length = (entry >> 16) + (LowBits(saved, entry & 31) >> ((entry >> 8) & 15));
+            entry = off[buf & kOffMask];
+            if (entry & kSubtable) {
+                NB_DROP(kOffsetBits);
+                entry = off[(entry >> 16) + LowBits(buf, entry & 31)];
+            }
+            saved = buf;
+            NB_DROP(entry & 31);
+            if (entry & kExceptional) {
+                status = InflateStatus::BadData;
+                goto done;
+            }
+            const size_t offset = (entry >> 16) + (LowBits(saved, entry & 31) >> ((entry >> 8) & 15));
+            if (offset > static_cast<size_t>(out - outStart)) {
+                status = InflateStatus::BadData;
+                goto done;
+            }
+            CopyMatch(out, length, offset);
+            out += length;
+        }
     }
-    // Careful loop near the ends of the buffers.
+    // Careful loop near the ends of the buffers: input past the end reads as zeros and is
+    // counted, so consuming it is detected.
     for (;;) {
-        RefillSlow();
-        uint32_t entry = lit[buf_ & kLitMask];
-        if (entry & kSubtable) {
-            DropBits(kLitlenBits);
-            entry = lit[(entry >> 16) + Bits(entry & 31)];
+        if (inEnd - in >= 8) {
+            NB_REFILL_FAST();
+        } else {
+            while (left <= 56) {
+                if (in < inEnd) {
+                    buf |= static_cast<uint64_t>(*in++) << left;
+                } else {
+                    ++overrun;
+                }
+                left += 8;
+            }
         }
-        uint64_t saved = buf_;
-        DropBits(entry & 31);
-        if (Overran()) return InflateStatus::ShortInput;
+        uint32_t entry = lit[buf & kLitMask];
+        if (entry & kSubtable) {
+            NB_DROP(kLitlenBits);
+            entry = lit[(entry >> 16) + LowBits(buf, entry & 31)];
+        }
+        uint64_t saved = buf;
+        NB_DROP(entry & 31);
+        if (overrun * 8 > left) {
+            status = InflateStatus::ShortInput;
+            break;
+        }
         if (entry & kLiteral) {
-            if (out_ == outEnd_) return InflateStatus::OutputFull;
-            *out_++ = static_cast<uint8_t>(entry >> 16);
+            if (out == outEnd) {
+                status = InflateStatus::OutputFull;
+                break;
+            }
+            *out++ = static_cast<uint8_t>(entry >> 16);
             continue;
         }
         if (entry & kExceptional) {
-            if (entry & kEndOfBlock) return InflateStatus::Ok;
-            return InflateStatus::BadData;
+            status = (entry & kEndOfBlock) ? InflateStatus::Ok : InflateStatus::BadData;
+            break;
         }
         const size_t length = (entry >> 16) + (LowBits(saved, entry & 31) >> ((entry >> 8) & 15));
-        entry = off[buf_ & kOffMask];
+        entry = off[buf & kOffMask];
         if (entry & kSubtable) {
-            DropBits(kOffsetBits);
-            entry = off[(entry >> 16) + Bits(entry & 31)];
+            NB_DROP(kOffsetBits);
+            entry = off[(entry >> 16) + LowBits(buf, entry & 31)];
         }
-        saved = buf_;
-        DropBits(entry & 31);
-        if (Overran()) return InflateStatus::ShortInput;
-        if (entry & kExceptional) return InflateStatus::BadData;
+        saved = buf;
+        NB_DROP(entry & 31);
+        if (overrun * 8 > left) {
+            status = InflateStatus::ShortInput;
+            break;
+        }
+        if (entry & kExceptional) {
+            status = InflateStatus::BadData;
+            break;
+        }
         const size_t offset = (entry >> 16) + (LowBits(saved, entry & 31) >> ((entry >> 8) & 15));
-        if (offset > static_cast<size_t>(out_ - outStart_)) return InflateStatus::BadData;
-        if (length > static_cast<size_t>(outEnd_ - out_)) return InflateStatus::OutputFull;
-        if (static_cast<size_t>(outEnd_ - out_) >= length + 8) {
-            CopyMatch(out_, length, offset);
-            out_ += length;
-        } else {
-            const uint8_t* src = out_ - offset;
-            for (size_t i = 0; i < length; ++i) out_[i] = src[i];
-            out_ += length;
+        if (offset > static_cast<size_t>(out - outStart)) {
+            status = InflateStatus::BadData;
+            break;
         }
+        if (length > static_cast<size_t>(outEnd - out)) {
+            status = InflateStatus::OutputFull;
+            break;
+        }
+        if (static_cast<size_t>(outEnd - out) >= length + 8) {
+            CopyMatch(out, length, offset);
+        } else {
+            const uint8_t* src = out - offset;
+            for (size_t i = 0; i < length; ++i) out[i] = src[i];
+        }
+        out += length;
     }
+#undef NB_DROP
+#undef NB_REFILL_FAST
+done:
+    buf_ = buf;
+    left_ = left;
+    in_ = in;
+    out_ = out;
+    overrun_ = overrun;
+    return status;
 }
 
 InflateStatus Decoder::Run() {
