@@ -120,49 +120,95 @@ void BuildAxisRuns(int32_t first, int32_t step, int n, int pixels, unsigned h, A
     a.start[pixels] = static_cast<int32_t>(a.index.size());
 }
 
+// Per-pixel column sums of one tip row. Pixels whose n samples all fall inside the tip
+// and each on a texel of its own (the tip is sampled no finer than its texels) are summed
+// from a fixed stride pattern; the others walk their runs.
+template <int kN>
+void RowSums(const uint8_t* tipRow, const AxisRuns& cols, const int32_t* firstIndex, int pxLo, int pxHi,
+             int fastLo, int fastHi, uint16_t* out) {
+    const int32_t* start = cols.start.data();
+    const int32_t* index = cols.index.data();
+    const uint16_t* count = cols.count.data();
+    auto slow = [&](int px) {
+        uint32_t sum = 0;
+        for (int k = start[px]; k < start[px + 1]; ++k) sum += tipRow[index[k]] * count[k];
+        out[px] = static_cast<uint16_t>(sum);
+    };
+    for (int px = pxLo; px < fastLo; ++px) slow(px);
+    for (int px = fastLo; px < fastHi; ++px) {
+        const int32_t* idx = firstIndex + static_cast<size_t>(px) * kN;
+        uint32_t sum = 0;
+        for (int i = 0; i < kN; ++i) sum += tipRow[idx[i]];
+        out[px] = static_cast<uint16_t>(sum);
+    }
+    for (int px = std::max(fastHi, fastLo); px < pxHi; ++px) slow(px);
+}
+
 // No rotation component across rows (sn == 0): the sample (i, j) reads tip row R(j) at
 // column C(i), so the sum of a pixel is the sum over its sample rows of that row's sums
-// over its sample columns. Each tip row's per-pixel column sums are formed once and
-// weighted by how many of the pixel's sample rows hit that tip row; sample rows and
-// columns outside the tip are left out from the start.
+// over its sample columns. Each tip row's per-pixel column sums are formed once (also
+// when two pixel rows share the tip row) and weighted by how many of the pixel's sample
+// rows hit it; samples outside the tip are left out from the start.
 void ShapeAxisAligned(const uint8_t* tip, const DabGeometry& g, uint16_t* cells) {
     const int n = 1 << g.s;
     const unsigned h = static_cast<unsigned>(g.h);
     AxisRuns cols, rows;
     BuildAxisRuns(g.col0, g.u, n, g.width, h, cols);
     BuildAxisRuns(g.row0, g.u, n, g.height, h, rows);
+    const int32_t* colStart = cols.start.data();
+    const int32_t* rowStart = rows.start.data();
 
     // Pixel columns whose samples reach the tip.
     int pxLo = 0, pxHi = g.width;
-    while (pxLo < pxHi && cols.start[pxLo] == cols.start[pxLo + 1]) ++pxLo;
-    while (pxHi > pxLo && cols.start[pxHi - 1] == cols.start[pxHi]) --pxHi;
+    while (pxLo < pxHi && colStart[pxLo] == colStart[pxLo + 1]) ++pxLo;
+    while (pxHi > pxLo && colStart[pxHi - 1] == colStart[pxHi]) --pxHi;
 
-    std::vector<uint16_t> acc(g.width), rowSums(g.width);
+    // Pixels with n runs of one sample each: their texel indices in a fixed stride.
+    std::vector<int32_t> fixedIndex;
+    int fastLo = pxHi, fastHi = pxHi;
+    for (int px = pxLo; px < pxHi; ++px) {
+        if (colStart[px + 1] - colStart[px] != n) continue;
+        if (fastLo == pxHi) fastLo = px;
+        fastHi = px + 1;
+    }
+    for (int px = fastLo; px < fastHi; ++px)
+        if (colStart[px + 1] - colStart[px] != n) fastHi = fastLo = pxHi;  // not contiguous: none fast
+    if (fastLo < fastHi) {
+        fixedIndex.resize(static_cast<size_t>(g.width) * n);
+        for (int px = fastLo; px < fastHi; ++px)
+            for (int i = 0; i < n; ++i) fixedIndex[static_cast<size_t>(px) * n + i] = cols.index[colStart[px] + i];
+    }
+
+    std::vector<uint16_t> accBuf(g.width), sumBuf(g.width);
+    uint16_t* acc = accBuf.data();
+    uint16_t* rowSums = sumBuf.data();
+    int32_t lastTipRow = -1;
+    const int shift = 2 * g.s;
     for (int py = 0; py < g.height; ++py) {
         uint16_t* out = cells + static_cast<size_t>(py) * g.width;
-        const int r0 = rows.start[py], r1 = rows.start[py + 1];
+        const int r0 = rowStart[py], r1 = rowStart[py + 1];
         if (r0 == r1 || pxLo >= pxHi) {
             std::fill(out, out + g.width, uint16_t{0});
             continue;
         }
-        std::fill(acc.begin() + pxLo, acc.begin() + pxHi, uint16_t{0});
+        std::fill(acc + pxLo, acc + pxHi, uint16_t{0});
         for (int r = r0; r < r1; ++r) {
-            const uint8_t* tipRow = tip + static_cast<size_t>(rows.index[r]) * h;
-            const uint16_t weight = rows.count[r];
-            for (int px = pxLo; px < pxHi; ++px) {
-                uint16_t sum = 0;
-                for (int k = cols.start[px]; k < cols.start[px + 1]; ++k)
-                    sum = static_cast<uint16_t>(sum + tipRow[cols.index[k]] * cols.count[k]);
-                rowSums[px] = sum;
+            const int32_t tipRowIndex = rows.index[r];
+            if (tipRowIndex != lastTipRow) {
+                const uint8_t* tipRow = tip + static_cast<size_t>(tipRowIndex) * h;
+                switch (n) {
+                    case 4: RowSums<4>(tipRow, cols, fixedIndex.data(), pxLo, pxHi, fastLo, fastHi, rowSums); break;
+                    case 8: RowSums<8>(tipRow, cols, fixedIndex.data(), pxLo, pxHi, fastLo, fastHi, rowSums); break;
+                    default: RowSums<16>(tipRow, cols, fixedIndex.data(), pxLo, pxHi, fastLo, fastHi, rowSums); break;
+                }
+                lastTipRow = tipRowIndex;
             }
-            for (int px = pxLo; px < pxHi; ++px)
-                acc[px] = static_cast<uint16_t>(acc[px] + rowSums[px] * weight);
+            const uint16_t weight = rows.count[r];
+            for (int px = pxLo; px < pxHi; ++px) acc[px] = static_cast<uint16_t>(acc[px] + rowSums[px] * weight);
         }
-        const int shift = 2 * g.s;
-        for (int px = 0; px < g.width; ++px) {
-            const bool touched = px >= pxLo && px < pxHi;
-            out[px] = touched ? static_cast<uint16_t>((acc[px] >> shift) | 0x100) : 0;
-        }
+        std::fill(out, out + pxLo, uint16_t{0});
+        for (int px = pxLo; px < pxHi; ++px) out[px] = static_cast<uint16_t>((acc[px] >> shift) | 0x100);
+        std::fill(out + pxHi, out + g.width, uint16_t{0});
     }
 }
 
@@ -176,9 +222,20 @@ void ComputeDabShape(const GreyImage& tip, const DabGeometry& g, DabShape& out) 
         ShapeAxisAligned(tip.Data(), g, out.cells.data());
     else
         ShapeRotated(tip.Data(), g, out.cells.data());
+    out.rowLo.assign(g.height, 0);
+    out.rowHi.assign(g.height, 0);
+    for (int py = 0; py < g.height; ++py) {
+        const uint16_t* row = out.cells.data() + static_cast<size_t>(py) * g.width;
+        int lo = 0, hi = g.width;
+        while (lo < hi && row[lo] == 0) ++lo;
+        while (hi > lo && row[hi - 1] == 0) --hi;
+        out.rowLo[py] = lo;
+        out.rowHi[py] = hi;
+    }
 }
 
 void Dab(DrawContext& dc, double cx, double cy, double d, int opacity) {
+    opacity = std::clamp(opacity, 0, 255);
     if (opacity == 0 || !dc.brushShape || dc.brushShape->Empty()) return;
     const GreyImage& tip = *dc.brushShape;
     if (tip.Width() != tip.Height()) return;
@@ -200,23 +257,19 @@ void Dab(DrawContext& dc, double cx, double cy, double d, int opacity) {
     const bool antialias = !bp || bp->antialias;
     const bool clear = bp && bp->overwriteClear;
     std::vector<int16_t> values(g.width);
+    int16_t* v = values.data();
     for (int py = 0; py < g.height; ++py) {
+        const int lo = shape->rowLo[py], hi = shape->rowHi[py];
+        if (lo >= hi) continue;
         const uint16_t* row = shape->cells.data() + static_cast<size_t>(py) * g.width;
-        int lo = g.width, hi = -1;
-        for (int px = 0; px < g.width; ++px) {
-            const int l = row[px] & 0xFF;
-            int16_t v;
+        for (int px = lo; px < hi; ++px) {
+            const int c = row[px], l = c & 0xFF;
             if (l != 0)
-                v = static_cast<int16_t>(antialias ? (opacity * l + 127) / 255 : opacity);
+                v[px] = static_cast<int16_t>(antialias ? (opacity * l + 127) / 255 : opacity);
             else
-                v = (clear && (row[px] & 0x100)) ? 0 : -1;
-            values[px] = v;
-            if (v >= 0) {
-                lo = std::min(lo, px);
-                hi = px;
-            }
+                v[px] = (clear && (c & 0x100)) ? 0 : -1;
         }
-        if (hi >= lo) WriteSpan(dc, g.colFirst + lo, g.rowFirst + py, values.data() + lo, hi - lo + 1);
+        WriteSpan(dc, g.colFirst + lo, g.rowFirst + py, v + lo, hi - lo);
     }
 }
 

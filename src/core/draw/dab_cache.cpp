@@ -38,10 +38,10 @@ const DabShape* DabCache::Find(const DabKey& key) {
 }
 
 const DabShape* DabCache::Insert(const DabKey& key, DabShape&& shape) {
-    const size_t size = shape.cells.size() * sizeof(uint16_t);
+    const size_t size = shape.Bytes();
     if (!enabled_ || size > kMaxBytes / 2) return nullptr;
     while (!entries_.empty() && (bytes_ + size > kMaxBytes || entries_.size() >= kMaxEntries)) {
-        bytes_ -= entries_.back().shape.cells.size() * sizeof(uint16_t);
+        bytes_ -= entries_.back().shape.Bytes();
         index_.erase(entries_.back().key);
         entries_.pop_back();
     }

@@ -20,6 +20,10 @@ struct DabShape {
     int width = 0;
     int height = 0;
     std::vector<uint16_t> cells;  // row-major, width * height
+    // Per row, the cells from rowLo to rowHi - 1 hold everything that is not 0.
+    std::vector<int32_t> rowLo, rowHi;
+
+    size_t Bytes() const { return cells.size() * sizeof(uint16_t) + rowLo.size() * 2 * sizeof(int32_t); }
 };
 
 struct DabKey {

@@ -34,6 +34,7 @@ UndoRecord* UndoHistory::Add(int16_t kind, bool isNew) {
     if (!r) return nullptr;
     r->kind = kind;
     records_.push_back(std::move(r));
+    ++added;
     modified = 1;
     if (isNew) {
         current_ = Count() - 1;

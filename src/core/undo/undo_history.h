@@ -21,6 +21,7 @@ public:
 
     int limit = 60;       // the UndoCnt setting; below 1 counts as 1
     uint8_t modified = 0;  // the document's modified flag
+    uint64_t added = 0;    // records ever appended (tells callers whether an operation recorded)
     UndoStorage storage;
 
     // Appends a record (rules of the history: with isNew the redoable records go first;

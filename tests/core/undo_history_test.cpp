@@ -1,0 +1,484 @@
+// The undo history: every record kind undone and redone against snapshots of the whole
+// document, the edge cases of the history's rules, and random sequences of strokes, layer
+// operations, undo and redo compared with snapshots after every step (with a tiny limit,
+// and with every record spilled to temporary files).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/brush_stroke.h"
+#include "app/document_ops.h"
+#include "app/draw_operation.h"
+#include "app/message_sink.h"
+#include "app/undo_ops.h"
+#include "draw/random.h"
+#include "input/brush_list.h"
+
+namespace nibora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// --- the document as a value ---
+
+struct LayerShot {
+    std::u16string name;
+    uint16_t frameTicks;
+    uint32_t colour;
+    uint8_t opacity, flags, frameKind;
+    Box table;
+    std::vector<uint8_t> pixels;  // the table box, row by row
+};
+
+struct Shot {
+    int width, height, dpi;
+    std::vector<LayerShot> layers;  // top first
+};
+
+Shot TakeShot(const CanvasState& s) {
+    Shot shot{s.width, s.height, s.dpi, {}};
+    for (const Layer* l = s.layers.Top(); l; l = l->below) {
+        LayerShot ls{l->name, l->frameTicks, l->colour, l->opacity, l->flags, l->frameKind,
+                     l->image.TableBox(), {}};
+        for (int y = ls.table.y1; y <= ls.table.y2; ++y)
+            for (int x = ls.table.x1; x <= ls.table.x2; ++x)
+                ls.pixels.push_back(static_cast<uint8_t>(l->image.GetPixel(x, y)));
+        shot.layers.push_back(std::move(ls));
+    }
+    return shot;
+}
+
+int PixelOf(const LayerShot& l, int x, int y) {
+    if (x < l.table.x1 || x > l.table.x2 || y < l.table.y1 || y > l.table.y2) return 0;
+    return l.pixels[static_cast<size_t>(y - l.table.y1) * l.table.Width() + (x - l.table.x1)];
+}
+
+// Empty when equal, else the first difference.
+std::string Diff(const Shot& a, const Shot& b) {
+    std::ostringstream o;
+    if (a.width != b.width || a.height != b.height || a.dpi != b.dpi) return "canvas size or dpi";
+    if (a.layers.size() != b.layers.size())
+        return "layer count " + std::to_string(a.layers.size()) + " vs " + std::to_string(b.layers.size());
+    for (size_t i = 0; i < a.layers.size(); ++i) {
+        const LayerShot& p = a.layers[i];
+        const LayerShot& q = b.layers[i];
+        if (p.name != q.name || p.frameTicks != q.frameTicks || p.colour != q.colour ||
+            p.opacity != q.opacity || p.flags != q.flags || p.frameKind != q.frameKind) {
+            o << "properties of layer " << i;
+            return o.str();
+        }
+        const Box u = UnionBox(p.table, q.table);
+        for (int y = u.y1; y <= u.y2; ++y)
+            for (int x = u.x1; x <= u.x2; ++x)
+                if (PixelOf(p, x, y) != PixelOf(q, x, y)) {
+                    o << "layer " << i << " pixel (" << x << "," << y << "): " << PixelOf(p, x, y) << " vs "
+                      << PixelOf(q, x, y);
+                    return o.str();
+                }
+    }
+    return {};
+}
+
+// --- a document with undo ---
+
+struct FakeMessages : MessageSink {
+    std::vector<int> shown;
+    void ShowMessage(int id) override { shown.push_back(id); }
+};
+
+std::vector<StrokePoint> Fixture(const char* name) {
+    std::ifstream in(std::string(NIBORA_TEST_DATA_DIR) + "/strokes/" + name);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ParseStrokeSamples(ss.str());
+}
+
+struct Doc {
+    CanvasState s;
+    BrushList brushes;
+    FakeMessages messages;
+    fs::path temp;
+
+    explicit Doc(int layers = 1, int limit = 60, bool files = false) {
+        static int serial = 0;
+        temp = fs::temp_directory_path() / ("nibora_undo_test_" + std::to_string(::getpid()) + "_" +
+                                            std::to_string(serial++));
+        fs::create_directories(temp);
+        NewCanvas(s, 300, 200, 96, true);
+        for (int i = 1; i < layers; ++i) NewLayer(s, false);
+        AttachUndoRecorder(s);
+        s.undo.limit = limit;
+        s.undo.storage.tempDir = temp;
+        s.undo.storage.preferFiles = files;
+        s.messages = &messages;
+        brushes.AddBrush();
+    }
+    ~Doc() {
+        s.undo.Clear();
+        fs::remove_all(temp);
+    }
+
+    // A stroke from a fixture, shifted, with the brush's draw type and size.
+    void Stroke(const char* name, double dx, double dy, int drawType = 0, int sizeTenths = 120) {
+        BrushRecord r = brushes.Working().record;
+        r.drawType = static_cast<uint8_t>(drawType);
+        r.size = static_cast<uint16_t>(sizeTenths);
+        brushes.EditWorking(r);
+        std::vector<StrokePoint> pts = Fixture(name);
+        for (StrokePoint& p : pts) {
+            p.x += dx;
+            p.y += dy;
+        }
+        DrawStrokeSamples(s, brushes, pts);
+    }
+
+    int TempFiles() const {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(temp)) {
+            const std::string f = e.path().filename().string();
+            EXPECT_EQ(f.size(), 8u);
+            EXPECT_EQ(f.substr(4), ".tmp");
+            ++n;
+        }
+        return n;
+    }
+};
+
+void SetupLayer(CanvasState& s, int index, const char16_t* name, uint32_t colour, uint8_t opacity,
+                uint8_t flags) {
+    Layer* l = s.layers.LayerAt(index);
+    l->SetName(name);
+    l->colour = colour;
+    l->opacity = opacity;
+    l->flags = flags;
+}
+
+// --- every kind: undo gives the state before, redo the state after ---
+
+struct KindCase {
+    const char* name;
+    std::function<void(Doc&)> op;
+};
+
+void MoveTool(Doc& d, int dx, int dy) {
+    d.s.layers.ClearMoved();
+    d.s.layers.MoveLayers(d.s.currentLayer, dx, dy, MoveMode::Single);
+    RecordLayerMove(d.s, dx, dy);
+}
+
+void ResizeCanvas(Doc& d, int dx, int dy, int w, int h) {
+    RecordCanvasResize(d.s, dx, dy, d.s.width, d.s.height);
+    d.s.layers.MoveAll(dx, dy);
+    d.s.width = w;
+    d.s.height = h;
+}
+
+void ScaleCanvas(Doc& d) {
+    RecordCanvasScale(d.s);
+    for (Layer* l = d.s.layers.Bottom(); l; l = l->above) {
+        TileImage half;
+        half.Init(d.s.width / 2, d.s.height / 2);
+        for (int y = 0; y < d.s.height / 2; ++y)
+            for (int x = 0; x < d.s.width / 2; ++x) half.SetPixelRaw(x, y, l->image.GetPixel(2 * x, 2 * y));
+        l->image = std::move(half);
+    }
+    d.s.width /= 2;
+    d.s.height /= 2;
+    d.s.dpi = 48;
+}
+
+TEST(UndoHistory, EveryKindUndoesAndRedoes) {
+    const KindCase cases[] = {
+        {"0 layer move", [](Doc& d) { MoveTool(d, -70, 15); }},
+        {"1 delete", [](Doc& d) { DeleteLayer(d.s, true); }},
+        {"2 new", [](Doc& d) { NewLayer(d.s, true); }},
+        {"2 duplicate", [](Doc& d) { DuplicateLayer(d.s); }},
+        {"3 move down", [](Doc& d) { MoveDown(d.s, true); }},
+        {"4 move up", [](Doc& d) { SetCurrent(d.s, 2, false); MoveUp(d.s, true); }},
+        {"5 merge down", [](Doc& d) { MergeDown(d.s); }},
+        {"5 combine visible", [](Doc& d) { NullProgress p; CombineVisible(d.s, p); }},
+        {"7 move to", [](Doc& d) { SetCurrent(d.s, 3, false); MoveTo(d.s, 1, true); }},
+        {"8 clear", [](Doc& d) { ClearLayer(d.s); }},
+        {"8 merge move down", [](Doc& d) { MergeMoveDown(d.s); }},
+        {"9 stroke", [](Doc& d) { d.Stroke("spiral_edge.txt", 40, 20); }},
+        {"9 erase", [](Doc& d) { SetCurrent(d.s, 3, false); d.Stroke("pressure_arc.txt", 30, 60, 3, 300); }},
+        {"11 canvas resize", [](Doc& d) { ResizeCanvas(d, 30, -20, 250, 260); }},
+        {"12 flip layer", [](Doc& d) { FlipLayer(d.s); }},
+        {"13 flip all", [](Doc& d) { FlipAllLayers(d.s); }},
+        {"14 canvas scale", [](Doc& d) { ScaleCanvas(d); }},
+    };
+    for (bool files : {false, true}) {
+        for (const KindCase& c : cases) {
+            Doc d(4, 60, files);
+            for (int i = 0; i < 4; ++i) {
+                SetCurrent(d.s, i, false);
+                d.Stroke("pressure_arc.txt", 10 * i, 20 * i, 0, 60 + 40 * i);
+            }
+            SetupLayer(d.s, 1, u"hidden", 0x123456, 77, 0);  // a hidden layer between visible ones
+            // The bottom layer is the mask layer: it limits the strokes of the others.
+            SetupLayer(d.s, 3, u"mask", 0xFF0000, 100, kLayerVisible | kLayerMaskLayer);
+            SetCurrent(d.s, 0, false);
+            d.s.undo.Clear();
+            const Shot before = TakeShot(d.s);
+            c.op(d);
+            const Shot after = TakeShot(d.s);
+            ASSERT_NE(Diff(before, after), "") << c.name << ": the operation changed nothing";
+            ASSERT_EQ(d.s.undo.Count(), 1) << c.name;
+            for (int round = 0; round < 2; ++round) {
+                ASSERT_TRUE(Undo(d.s).done) << c.name;
+                ASSERT_EQ(Diff(TakeShot(d.s), before), "") << c.name << " undo " << round;
+                ASSERT_TRUE(Redo(d.s).done) << c.name;
+                ASSERT_EQ(Diff(TakeShot(d.s), after), "") << c.name << " redo " << round;
+            }
+            if (files) EXPECT_EQ(d.TempFiles(), d.s.undo.storage.FilesInUse());
+        }
+    }
+}
+
+TEST(UndoHistory, LimitOfTwo) {
+    Doc d(1, 2);
+    d.Stroke("pressure_arc.txt", 0, 0);
+    d.Stroke("pressure_arc.txt", 0, 40);
+    const Shot two = TakeShot(d.s);
+    d.Stroke("pressure_arc.txt", 0, 80);
+    const Shot three = TakeShot(d.s);
+    EXPECT_TRUE(Undo(d.s).done);
+    EXPECT_EQ(Diff(TakeShot(d.s), two), "");
+    EXPECT_TRUE(Undo(d.s).done);
+    EXPECT_FALSE(Undo(d.s).done);  // the first stroke is out of reach
+    EXPECT_TRUE(Redo(d.s).done);
+    EXPECT_TRUE(Redo(d.s).done);
+    EXPECT_FALSE(Redo(d.s).done);
+    EXPECT_EQ(Diff(TakeShot(d.s), three), "");
+}
+
+TEST(UndoHistory, StrokeIntoNewTilesOnly) {
+    Doc d;
+    d.Stroke("pressure_arc.txt", 0, 0);
+    const int tiles = d.s.currentLayer->image.CountTiles();
+    ASSERT_GT(tiles, 0);
+    Undo(d.s);
+    EXPECT_EQ(d.s.currentLayer->image.CountTiles(), 0);
+    Redo(d.s);
+    EXPECT_EQ(d.s.currentLayer->image.CountTiles(), tiles);
+}
+
+TEST(UndoHistory, GrowthAfterAMove) {
+    Doc d;
+    MoveTool(d, -100, 0);  // the table now ends 100 px left of the canvas edge
+    const TileGeometry before = d.s.currentLayer->image.GetGeometry();
+    d.Stroke("pressure_arc.txt", 60, 0);  // reaches past the table
+    const TileGeometry grown = d.s.currentLayer->image.GetGeometry();
+    ASSERT_NE(grown, before);
+    const Shot after = TakeShot(d.s);
+    Undo(d.s);
+    EXPECT_EQ(d.s.currentLayer->image.GetGeometry(), before);
+    Redo(d.s);
+    EXPECT_EQ(d.s.currentLayer->image.GetGeometry(), grown);
+    EXPECT_EQ(Diff(TakeShot(d.s), after), "");
+}
+
+TEST(UndoHistory, CombineVisibleAroundAHiddenLayer) {
+    Doc d(3);
+    SetupLayer(d.s, 1, u"between", 0, 128, 0);
+    d.Stroke("spiral_edge.txt", 0, 0);
+    SetCurrent(d.s, 2, false);
+    d.Stroke("zigzag_repeats.txt", 0, 0);
+    d.s.undo.Clear();
+    const Shot before = TakeShot(d.s);
+    NullProgress p;
+    ASSERT_TRUE(CombineVisible(d.s, p));
+    EXPECT_EQ(d.s.layers.Count(), 2);
+    Undo(d.s);
+    EXPECT_EQ(Diff(TakeShot(d.s), before), "");
+    EXPECT_EQ(d.s.layers.LayerAt(1)->name, u"between");
+}
+
+TEST(UndoHistory, MoveToAndBack) {
+    Doc d(4);
+    SetupLayer(d.s, 3, u"bottom", 0, 128, 1);
+    SetCurrent(d.s, 3, false);
+    ASSERT_TRUE(MoveTo(d.s, 1, true));
+    EXPECT_EQ(d.s.layers.LayerAt(1)->name, u"bottom");
+    Undo(d.s);
+    EXPECT_EQ(d.s.layers.LayerAt(3)->name, u"bottom");
+    Redo(d.s);
+    EXPECT_EQ(d.s.layers.LayerAt(1)->name, u"bottom");
+}
+
+TEST(UndoHistory, DeletedEdgeLayersComeBackInPlace) {
+    for (int index : {0, 2}) {
+        Doc d(3);
+        SetupLayer(d.s, index, u"edge", 0x00AA00, 64, kLayerVisible | kLayerLinked);
+        SetCurrent(d.s, index, false);
+        d.Stroke("pressure_arc.txt", 5, 5);
+        const Shot before = TakeShot(d.s);
+        DeleteLayer(d.s, true);
+        Undo(d.s);
+        EXPECT_EQ(Diff(TakeShot(d.s), before), "") << index;
+        EXPECT_EQ(d.s.layers.LayerAt(index)->name, u"edge");
+    }
+}
+
+TEST(UndoHistory, ModifiedFlagAndRedoWithoutNewRecord) {
+    Doc d;
+    d.Stroke("pressure_arc.txt", 0, 0);
+    EXPECT_EQ(d.s.undo.modified, 1);
+    d.s.undo.modified = 0;  // saved
+    Undo(d.s);
+    EXPECT_EQ(d.s.undo.modified, 1);
+    const int count = d.s.undo.Count();
+    d.s.undo.modified = 0;
+    Redo(d.s);
+    EXPECT_EQ(d.s.undo.Count(), count);
+    d.s.undo.modified = 0;
+    Undo(d.s);  // reuses the record made by the first undo
+    EXPECT_EQ(d.s.undo.Count(), count);
+    EXPECT_EQ(d.s.undo.modified, 1);
+    d.s.undo.Clear();
+    EXPECT_EQ(d.s.undo.modified, 0);
+}
+
+TEST(UndoHistory, EditsThatChangeNothingOrFail) {
+    Doc d;
+    d.Stroke("pressure_arc.txt", 0, 0, 3);  // erasing an empty layer
+    EXPECT_EQ(d.s.undo.Count(), 0);
+    EXPECT_EQ(d.s.currentLayer->image.CountTiles(), 0);
+    // A dab that only reaches outside the canvas changes nothing either.
+    d.Stroke("pressure_arc.txt", -400, 0);
+    EXPECT_EQ(d.s.undo.Count(), 0);
+
+    d.Stroke("pressure_arc.txt", 0, 0);
+    ASSERT_EQ(d.s.undo.Count(), 1);
+    // Out of layer memory: reported, no record; out of undo memory: history cleared.
+    for (uint16_t flag : {uint16_t{kErrorLayerTile}, uint16_t{kErrorCaptureTile}}) {
+        SetupDrawContext(d.s, &d.brushes, kToolBrush, -1, true);
+        BeginDraw(d.s);
+        WriteWithCapture(d.s.drawContext, 150, 150, 255);
+        d.s.drawContext.errorFlags |= flag;
+        EndStep(d.s, false);
+        EndDraw(d.s);
+    }
+    EXPECT_EQ(d.messages.shown, (std::vector<int>{41006, 41007}));
+    EXPECT_EQ(d.s.undo.Count(), 0);
+}
+
+TEST(UndoHistory, ErasedTilesAreFreedAndRestored) {
+    Doc d;
+    d.Stroke("pressure_arc.txt", 0, 0, 0, 60);
+    const int tiles = d.s.currentLayer->image.CountTiles();
+    BrushRecord r = d.brushes.Working().record;
+    r.flags &= ~BrushRecord::kAntialias;  // full-strength erasing
+    d.brushes.EditWorking(r);
+    d.Stroke("pressure_arc.txt", 0, 0, 3, 900);
+    EXPECT_EQ(d.s.currentLayer->image.CountTiles(), 0);
+    Undo(d.s);
+    EXPECT_EQ(d.s.currentLayer->image.CountTiles(), tiles);
+}
+
+TEST(UndoHistory, AllDataInFilesWhenAsked) {
+    Doc d(2, 60, true);
+    d.Stroke("spiral_edge.txt", 0, 0);
+    DeleteLayer(d.s, true);
+    EXPECT_EQ(d.TempFiles(), 2);
+    for (int i = 0; i < d.s.undo.Count(); ++i) EXPECT_GE(d.s.undo.At(i)->fileNumber, 0);
+    d.s.undo.Clear();
+    EXPECT_EQ(d.TempFiles(), 0);
+}
+
+// --- random sequences against snapshots ---
+
+void RandomSequence(int limit, bool files, uint32_t seed, int steps) {
+    Doc d(3, limit, files);
+    SetupLayer(d.s, 1, u"hidden", 0x0000FF, 90, 0);
+    Random rnd(seed);
+    d.s.drawContext.random.Seed(seed);
+    const char* fixtures[] = {"pressure_arc.txt", "zigzag_repeats.txt", "spiral_edge.txt"};
+
+    std::vector<Shot> states{TakeShot(d.s)};
+    size_t pos = 0;
+    int undoable = 0;
+    const int lim = std::max(limit, 1);
+    for (int step = 0; step < steps; ++step) {
+        const int what = static_cast<int>(rnd.Rand32() % 22);
+        std::string name;
+        bool recorded = false;
+        const uint64_t added = d.s.undo.added;
+        if (what < 4) {
+            name = "undo";
+            const bool done = Undo(d.s).done;
+            ASSERT_EQ(done, undoable > 0) << "step " << step;
+            if (done) {
+                --pos;
+                --undoable;
+            }
+        } else if (what < 7) {
+            name = "redo";
+            const bool done = Redo(d.s).done;
+            ASSERT_EQ(done, pos + 1 < states.size()) << "step " << step;
+            if (done) {
+                ++pos;
+                ++undoable;
+            }
+        } else {
+            SetCurrent(d.s, static_cast<int>(rnd.Rand32() % d.s.layers.Count()), false);
+            const int a = static_cast<int>(rnd.Rand32() % 160) - 40, b = static_cast<int>(rnd.Rand32() % 120) - 30;
+            switch (what) {
+                case 7: case 8: case 9: case 10:
+                    name = "stroke";
+                    d.Stroke(fixtures[rnd.Rand32() % 3], a, b, static_cast<int>(rnd.Rand32() % 6),
+                             20 + static_cast<int>(rnd.Rand32() % 300));
+                    break;
+                case 11: name = "new"; NewLayer(d.s, true); break;
+                case 12: name = "duplicate"; DuplicateLayer(d.s); break;
+                case 13: name = "delete"; DeleteLayer(d.s, true); break;
+                case 14: name = "merge down"; MergeDown(d.s); break;
+                case 15: {
+                    name = "combine";
+                    NullProgress p;
+                    CombineVisible(d.s, p);
+                    break;
+                }
+                case 16: name = "move to"; MoveTo(d.s, static_cast<int>(rnd.Rand32() % 6) - 1, true); break;
+                case 17: name = rnd.Rand32() & 1 ? "up" : "down"; name == "up" ? MoveUp(d.s, true) : MoveDown(d.s, true); break;
+                case 18: name = "clear or merge move down"; (rnd.Rand32() & 1) ? ClearLayer(d.s) : MergeMoveDown(d.s); break;
+                case 19: name = "layer move"; MoveTool(d, a, b); break;
+                case 20: name = "flip"; (rnd.Rand32() & 1) ? FlipLayer(d.s) : FlipAllLayers(d.s); break;
+                default: {
+                    name = "canvas";
+                    if (rnd.Rand32() & 1)
+                        ResizeCanvas(d, a / 4, b / 4, 200 + a, 150 + b);
+                    else if (d.s.width > 60)
+                        ScaleCanvas(d);
+                    break;
+                }
+            }
+            recorded = d.s.undo.added != added;
+            if (recorded) {
+                states.resize(pos + 1);
+                states.push_back(TakeShot(d.s));
+                ++pos;
+                undoable = std::min(undoable + 1, lim);
+            }
+        }
+        ASSERT_EQ(Diff(TakeShot(d.s), states[pos]), "") << "seed " << seed << " step " << step << " " << name;
+        ASSERT_EQ(d.s.undo.UndoCount(), undoable) << "step " << step << " " << name;
+        if (files) ASSERT_EQ(d.TempFiles(), d.s.undo.storage.FilesInUse());
+    }
+}
+
+TEST(UndoHistory, RandomSequencesWithTinyLimit) {
+    for (uint32_t seed = 1; seed <= 6; ++seed) RandomSequence(3, false, seed, 120);
+}
+
+TEST(UndoHistory, RandomSequencesSpilledToFiles) {
+    for (uint32_t seed = 11; seed <= 14; ++seed) RandomSequence(20, true, seed, 120);
+}
+
+}  // namespace
+}  // namespace nibora
