@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -94,6 +95,29 @@ TEST(DeflateTest, CompressesAboutAsWellAsZlib) {
     EXPECT_LT(own.size(), ref.size() * 11 / 10);
 }
 
+TEST(DeflateTest, PiecesMakeOneStream) {
+    const auto data = MakeData(3, 300000, 2);
+    // History of the whole window, of part of it, and none: always a valid stream.
+    for (size_t keepMax : {size_t{32768}, size_t{1000}, size_t{0}}) {
+        for (size_t piece : {size_t{8192}, size_t{100000}}) {
+            SCOPED_TRACE(testing::Message() << "history " << keepMax << " piece " << piece);
+            DeflateEncoder enc(6, 15);
+            std::vector<uint8_t> out(DeflateEncoder::Bound(data.size()));
+            ASSERT_TRUE(enc.Begin(out.data(), out.size()));
+            size_t history = 0;
+            for (size_t at = 0; at < data.size(); at += piece) {
+                const size_t n = std::min(piece, data.size() - at);
+                ASSERT_TRUE(enc.Continue(data.data() + at - history, history, n, at + n == data.size()));
+                history = std::min(keepMax, at + n);
+            }
+            const size_t size = enc.Finish();
+            ASSERT_GT(size, 0u);
+            out.resize(size);
+            EXPECT_EQ(ZlibDecode(out, data.size(), 15), data);
+        }
+    }
+}
+
 TEST(DeflateTest, CapacityTooSmallGivesZero) {
     const auto data = MakeData(1, 5000, 3);
     DeflateEncoder enc(6, 12);
@@ -143,7 +167,9 @@ TEST(InflateTest, DamagedStreamsFailCleanly) {
         const int flips = 1 + static_cast<int>(rng() % 4);
         for (int f = 0; f < flips; ++f) bad[rng() % bad.size()] ^= static_cast<uint8_t>(1u << (rng() % 8));
         const auto r = ZlibInflate(bad.data(), bad.size(), out.data(), out.size());
-        if (r.status == InflateStatus::Ok) EXPECT_EQ(out, data);
+        if (r.status == InflateStatus::Ok) {
+            EXPECT_EQ(out, data);
+        }
     }
     // A window larger than the caller allows is refused like zlib does.
     EXPECT_EQ(ZlibInflate(stream.data(), stream.size(), out.data(), out.size(), 12).status,

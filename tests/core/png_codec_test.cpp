@@ -249,7 +249,9 @@ TEST(PngCodecTest, DamagedFilesFailCleanly) {
         auto bad = file;
         bad[8 + rng() % (bad.size() - 8)] ^= static_cast<uint8_t>(1u << (rng() % 8));
         const auto st = DecodePng(bad.data(), bad.size(), img, alpha, dpi);
-        if (st == PngStatus::Ok) EXPECT_TRUE(SamePixels(img, art));
+        if (st == PngStatus::Ok) {
+            EXPECT_TRUE(SamePixels(img, art));
+        }
     }
 }
 

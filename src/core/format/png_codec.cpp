@@ -85,44 +85,63 @@ void PutChunk(ByteWriter& w, uint32_t type, const uint8_t* data, uint32_t length
 // Buffer of n bytes left uninitialised (every byte is written before it is read).
 std::unique_ptr<uint8_t[]> NewBytes(size_t n) { return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[n]); }
 
-std::unique_ptr<uint8_t[]> BuildRows(const RgbImage& image, int bits, const PaletteScan* palette, size_t& size) {
-    const int w = image.Width(), h = image.Height();
-    const size_t rowBytes = static_cast<size_t>(bits / 8) * w + 1;
-    size = rowBytes * h;
-    auto raw = NewBytes(size + 1);
-    if (!raw) return raw;
-    for (int y = 0; y < h; ++y) {
-        const uint32_t* src = image.Row(y);
-        uint8_t* d = raw.get() + rowBytes * y;
-        *d++ = 0;
-        // One 32-bit store per pixel; the byte that spills into the next pixel (or the
-        // next row's filter byte, or the spare byte at the end) is overwritten after.
-        if (bits == 32) {
-            for (int x = 0; x < w; ++x) {
-                const uint32_t p = src[x];
-                const uint32_t v = (__builtin_bswap32(p) >> 8) | (p & 0xFF000000u);  // R, G, B, A
-                std::memcpy(d + 4 * x, &v, 4);
+// Writes row y as stored in the file: filter byte 0 (None), then the pixels. d has one
+// spare byte after the row: each RGB pixel is one 32-bit store whose fourth byte the
+// next pixel overwrites.
+void BuildRow(const RgbImage& image, int y, int bits, const PaletteScan* palette, uint8_t* d) {
+    const int w = image.Width();
+    const uint32_t* src = image.Row(y);
+    *d++ = 0;
+    if (bits == 32) {
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = src[x];
+            const uint32_t v = (__builtin_bswap32(p) >> 8) | (p & 0xFF000000u);  // R, G, B, A
+            std::memcpy(d + 4 * x, &v, 4);
+        }
+    } else if (bits == 24) {
+        for (int x = 0; x < w; ++x) {
+            const uint32_t v = __builtin_bswap32(src[x]) >> 8;  // R, G, B
+            std::memcpy(d + 3 * x, &v, 4);
+        }
+    } else {
+        uint32_t last = 0xFFFFFFFFu;
+        uint8_t index = 0;
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = src[x] & 0xFFFFFF;
+            if (c != last) {
+                last = c;
+                const int i = palette->Find(c);
+                index = static_cast<uint8_t>(i < 0 ? 0 : i);
             }
-        } else if (bits == 24) {
-            for (int x = 0; x < w; ++x) {
-                const uint32_t v = __builtin_bswap32(src[x]) >> 8;  // R, G, B
-                std::memcpy(d + 3 * x, &v, 4);
-            }
-        } else {
-            uint32_t last = 0xFFFFFFFFu;
-            uint8_t index = 0;
-            for (int x = 0; x < w; ++x) {
-                const uint32_t c = src[x] & 0xFFFFFF;
-                if (c != last) {
-                    last = c;
-                    const int i = palette->Find(c);
-                    index = static_cast<uint8_t>(i < 0 ? 0 : i);
-                }
-                *d++ = index;
-            }
+            d[x] = index;
         }
     }
-    return raw;
+}
+
+// Compresses the rows into one zlib stream, a few rows at a time behind the window of the
+// rows before them, so the filtered image never exists whole in memory.
+size_t CompressRows(const RgbImage& image, int bits, const PaletteScan* palette, int level, uint8_t* out,
+                    size_t capacity) {
+    constexpr size_t kWindow = 32768;
+    constexpr size_t kPieceBytes = 1 << 20;
+    const size_t rowBytes = static_cast<size_t>(bits / 8) * image.Width() + 1;
+    const int piecesRows = static_cast<int>(std::max<size_t>(1, kPieceBytes / rowBytes));
+    const auto buffer = NewBytes(kWindow + rowBytes * piecesRows + 1);
+    if (!buffer) return 0;
+    DeflateEncoder encoder(level, 15);
+    if (!encoder.Begin(out, capacity)) return 0;
+    size_t history = 0;
+    for (int y = 0; y < image.Height(); y += piecesRows) {
+        const int rows = std::min(piecesRows, image.Height() - y);
+        uint8_t* d = buffer.get() + history;
+        for (int r = 0; r < rows; ++r) BuildRow(image, y + r, bits, palette, d + rowBytes * r);
+        const size_t size = rowBytes * rows;
+        if (!encoder.Continue(buffer.get(), history, size, y + rows == image.Height())) return 0;
+        const size_t keep = std::min(kWindow, history + size);
+        std::memmove(buffer.get(), buffer.get() + history + size - keep, keep);
+        history = keep;
+    }
+    return encoder.Finish();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -321,14 +340,11 @@ bool EncodePng(const RgbImage& image, int level, bool want32, int dpi, std::vect
     auto palette = std::make_unique<PaletteScan>();
     int bits = 32;
     if (!want32) bits = palette->Scan(image) ? 8 : 24;
-    size_t rawSize = 0;
-    const auto raw = BuildRows(image, bits, bits == 8 ? palette.get() : nullptr, rawSize);
-    if (!raw) return false;
-    DeflateEncoder encoder(level, 15);
+    const size_t rawSize = (static_cast<size_t>(bits / 8) * image.Width() + 1) * image.Height();
     const size_t bound = DeflateEncoder::Bound(rawSize);
     const auto stream = NewBytes(bound);
     if (!stream) return false;
-    const size_t n = encoder.Compress(raw.get(), rawSize, stream.get(), bound);
+    const size_t n = CompressRows(image, bits, bits == 8 ? palette.get() : nullptr, level, stream.get(), bound);
     if (n == 0 || n > kMaxChunkLength) return false;
     try {
         out.reserve(8 + 25 + 12 + 256 * 3 + 21 + 12 + n + 12);

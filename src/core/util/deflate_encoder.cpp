@@ -93,13 +93,47 @@ inline uint32_t MatchLength(const uint8_t* a, const uint8_t* b, uint32_t len, ui
     return len;
 }
 
-inline uint32_t ReverseBits(uint32_t code, int len) {
-    uint32_t r = 0;
-    for (int i = 0; i < len; ++i) {
-        r = (r << 1) | (code & 1);
-        code >>= 1;
+struct ByteReversal {
+    uint8_t table[256];
+    constexpr ByteReversal() : table() {
+        for (int i = 0; i < 256; ++i) {
+            int r = 0;
+            for (int b = 0; b < 8; ++b) r |= ((i >> b) & 1) << (7 - b);
+            table[i] = static_cast<uint8_t>(r);
+        }
     }
-    return r;
+};
+constexpr ByteReversal kReversed;
+
+// The low len bits of code (len <= 16) in reverse order.
+inline uint32_t ReverseBits(uint32_t code, int len) {
+    const uint32_t r = (uint32_t{kReversed.table[code & 0xFF]} << 8) | kReversed.table[(code >> 8) & 0xFF];
+    return r >> (16 - len);
+}
+
+// Sorts keys (frequency << 9 | symbol, already in symbol order) by frequency, ties in
+// symbol order: insertion sort for a few keys, else two stable passes over the
+// frequency's bytes (frequencies stay below 2^16: a block has at most kBlockItems + 1
+// symbols).
+void SortByFrequency(uint32_t* keys, int m) {
+    if (m <= 24) {
+        for (int i = 1; i < m; ++i) {
+            const uint32_t k = keys[i];
+            int j = i;
+            for (; j > 0 && keys[j - 1] > k; --j) keys[j] = keys[j - 1];
+            keys[j] = k;
+        }
+        return;
+    }
+    uint32_t tmp[kNumLitlen];
+    for (int pass = 0; pass < 2; ++pass) {
+        const int shift = 9 + 8 * pass;
+        int count[257] = {};
+        for (int i = 0; i < m; ++i) count[((keys[i] >> shift) & 0xFF) + 1]++;
+        for (int b = 0; b < 256; ++b) count[b + 1] += count[b];
+        for (int i = 0; i < m; ++i) tmp[count[(keys[i] >> shift) & 0xFF]++] = keys[i];
+        std::memcpy(keys, tmp, static_cast<size_t>(m) * sizeof *keys);
+    }
 }
 
 // Length-limited Huffman code lengths. The Huffman tree is built with two queues over the
@@ -120,7 +154,7 @@ void BuildLengths(const uint32_t* freq, int n, int maxLen, uint8_t* lens) {
         lens[a == 0 ? 1 : 0] = 1;
         return;
     }
-    std::sort(keys, keys + m);
+    SortByFrequency(keys, m);
     uint32_t weight[kNumLitlen];
     uint16_t parent[kNumLitlen];
     int leaf = 0, inner = 0;
@@ -240,15 +274,22 @@ struct DeflateEncoder::State {
     uint32_t litFreq[kNumLitlen] = {};
     uint32_t offFreq[kNumOffset] = {};
 
-    // The running call.
+    // The running stream: in[0, size) is the current piece, of which the bytes before
+    // start are history already compressed; in[0] has the virtual position pos0.
     const uint8_t* in = nullptr;
     size_t size = 0;
+    size_t start = 0;
     size_t blockStart = 0;
+    uint32_t pos0 = 0;
+    uint64_t fed = 0;  // bytes of the stream given so far
+    uint32_t adler = 1;
+    BitWriter writer{nullptr};
     uint8_t* out = nullptr;
     uint8_t* outStart = nullptr;
     size_t capacity = 0;
     BitWriter* bits = nullptr;
     bool overflow = false;
+    bool open = false;
 
     void ResetTables() {
         std::fill(head.begin(), head.end(), 0u);
@@ -256,44 +297,58 @@ struct DeflateEncoder::State {
         base = maxDist + 1;  // every stored 0 lies beyond the window
     }
 
-    uint32_t Hash(const uint8_t* p) const { return (Load32(p) * 0x1E35A7BDu) >> (32 - hashBits); }
+    // The members the match finder reads, copied to locals first: its stores into the
+    // hash tables could otherwise alias them and force reloads.
+    struct Finder {
+        const uint8_t* in;
+        size_t size;
+        uint32_t* head;
+        uint32_t* prev;
+        uint32_t base, windowMask, maxDist, nice;
+        int hashShift;
 
-    void Insert(size_t p) {
-        const uint32_t h = Hash(in + p);
-        const uint32_t vp = base + static_cast<uint32_t>(p);
-        prev[vp & windowMask] = head[h];
-        head[h] = vp;
-    }
+        uint32_t Hash(const uint8_t* p) const { return (Load32(p) * 0x1E35A7BDu) >> hashShift; }
 
-    // Inserts p and returns the longest match there longer than minLen (0 when none).
-    uint32_t Search(size_t p, uint32_t minLen, int depth, uint32_t& bestDist) {
-        const uint32_t h = Hash(in + p);
-        const uint32_t vp = base + static_cast<uint32_t>(p);
-        uint32_t cand = head[h];
-        prev[vp & windowMask] = cand;
-        head[h] = vp;
-        const uint32_t limit = static_cast<uint32_t>(std::min<size_t>(kMaxMatch, size - p));
-        uint32_t best = minLen;
-        if (best >= limit) return 0;
-        const uint8_t* cur = in + p;
-        const uint32_t cur4 = Load32(cur);
-        const uint32_t nice = static_cast<uint32_t>(params.nice);
-        for (; depth > 0; --depth) {
-            const uint32_t dist = vp - cand;
-            if (dist - 1 >= maxDist) break;
-            const uint8_t* c = cur - dist;
-            if (Load32(c + best - 3) == Load32(cur + best - 3) && Load32(c) == cur4) {
-                const uint32_t len = MatchLength(c, cur, 4, limit);
-                if (len > best) {
-                    best = len;
-                    bestDist = dist;
-                    if (len >= nice || len >= limit) break;
-                }
+        void Insert(size_t from, size_t to) const {
+            for (size_t p = from; p < to; ++p) {
+                const uint32_t h = Hash(in + p);
+                const uint32_t vp = base + static_cast<uint32_t>(p);
+                prev[vp & windowMask] = head[h];
+                head[h] = vp;
             }
-            cand = prev[cand & windowMask];
         }
-        return best > minLen ? best : 0;
-    }
+
+        // Inserts p and returns the longest match there longer than minLen (0 when none).
+        uint32_t Search(size_t p, uint32_t minLen, int depth, uint32_t& bestDist) const {
+            const uint32_t h = Hash(in + p);
+            const uint32_t vp = base + static_cast<uint32_t>(p);
+            uint32_t cand = head[h];
+            prev[vp & windowMask] = cand;
+            head[h] = vp;
+            const uint32_t limit = static_cast<uint32_t>(std::min<size_t>(kMaxMatch, size - p));
+            uint32_t best = minLen;
+            if (best >= limit) return 0;
+            const uint8_t* cur = in + p;
+            const uint32_t cur4 = Load32(cur);
+            // Matches reach back no farther than the window and the bytes in memory.
+            const uint32_t reach = static_cast<uint32_t>(std::min<size_t>(maxDist, p));
+            for (; depth > 0; --depth) {
+                const uint32_t dist = vp - cand;
+                if (dist - 1 >= reach) break;
+                const uint8_t* c = cur - dist;
+                if (Load32(c + best - 3) == Load32(cur + best - 3) && Load32(c) == cur4) {
+                    const uint32_t len = MatchLength(c, cur, 4, limit);
+                    if (len > best) {
+                        best = len;
+                        bestDist = dist;
+                        if (len >= nice || len >= limit) break;
+                    }
+                }
+                cand = prev[cand & windowMask];
+            }
+            return best > minLen ? best : 0;
+        }
+    };
 
     void Literal(uint8_t b) {
         items.push_back(b);
@@ -325,7 +380,7 @@ struct DeflateEncoder::State {
     }
 
     void FlushBlock(size_t end, bool final);
-    void Run();
+    void Run(bool final);
 };
 
 void DeflateEncoder::State::FlushBlock(size_t end, bool final) {
@@ -475,8 +530,10 @@ void DeflateEncoder::State::FlushBlock(size_t end, bool final) {
     blockStart = end;
 }
 
-void DeflateEncoder::State::Run() {
-    size_t i = 0;
+void DeflateEncoder::State::Run(bool final) {
+    const Finder f{in, size, head.data(), prev.data(), pos0, windowMask, maxDist,
+                   static_cast<uint32_t>(params.nice), 32 - hashBits};
+    size_t i = start;
     const int depth = params.depth;
     const uint32_t nice = static_cast<uint32_t>(params.nice);
     const uint32_t good = static_cast<uint32_t>(params.good);
@@ -487,7 +544,7 @@ void DeflateEncoder::State::Run() {
             if (overflow) return;
         }
         uint32_t dist = 0;
-        uint32_t len = Search(i, kMinMatch - 1, depth, dist);
+        uint32_t len = f.Search(i, kMinMatch - 1, depth, dist);
         if (len == 0) {
             Literal(in[i]);
             ++i;
@@ -497,7 +554,7 @@ void DeflateEncoder::State::Run() {
         if (params.lazy) {
             while (len < nice && i + 1 + kMinMatch <= size) {
                 uint32_t dist2 = 0;
-                const uint32_t len2 = Search(i + 1, len, len >= good ? depth >> 2 : depth, dist2);
+                const uint32_t len2 = f.Search(i + 1, len, len >= good ? depth >> 2 : depth, dist2);
                 insertFrom = i + 2;
                 if (len2 == 0) break;
                 Literal(in[i]);
@@ -511,10 +568,10 @@ void DeflateEncoder::State::Run() {
         const size_t end = i + len;
         const size_t lastInsert = std::min(end, size - kMinMatch + 1);
         if (len > skipAbove && lastInsert > insertFrom + 2 * kSkipKeep) {
-            for (size_t p = insertFrom; p < insertFrom + kSkipKeep; ++p) Insert(p);
-            for (size_t p = lastInsert - kSkipKeep; p < lastInsert; ++p) Insert(p);
+            f.Insert(insertFrom, insertFrom + kSkipKeep);
+            f.Insert(lastInsert - kSkipKeep, lastInsert);
         } else {
-            for (size_t p = insertFrom; p < lastInsert; ++p) Insert(p);
+            f.Insert(insertFrom, lastInsert);
         }
         i = end;
     }
@@ -525,7 +582,8 @@ void DeflateEncoder::State::Run() {
         }
         Literal(in[i]);
     }
-    FlushBlock(size, true);
+    // Each piece ends its blocks: a block stored raw needs its bytes still in memory.
+    FlushBlock(size, final);
 }
 
 DeflateEncoder::DeflateEncoder(int level, int windowBits) : state_(std::make_unique<State>()) {
@@ -547,55 +605,87 @@ DeflateEncoder::DeflateEncoder(int level, int windowBits) : state_(std::make_uni
 DeflateEncoder::~DeflateEncoder() = default;
 
 size_t DeflateEncoder::Bound(size_t size) {
-    // A block holds at least kBlockItems bytes unless it is the last one, and a block
-    // stored raw costs at most 6 bytes more per 65535 bytes; plus header, checksum and the
-    // slack of the word-wide bit writer.
+    // A block holds at least kBlockItems bytes unless it ends a piece, and a block stored
+    // raw costs at most 6 bytes more per 65535 bytes; plus header, checksum and the slack
+    // of the word-wide bit writer. Holds for pieces of at least 8 KB.
     return size + (size / 8192 + 2) * 8 + 64;
 }
 
-size_t DeflateEncoder::Compress(const uint8_t* in, size_t size, uint8_t* out, size_t capacity) {
+bool DeflateEncoder::Begin(uint8_t* out, size_t capacity) {
     State& s = *state_;
-    if (capacity < 2 + 16) return 0;
+    s.open = false;
+    if (capacity < 2 + 16) return false;
     const uint32_t cmf = 0x08u | (static_cast<uint32_t>(s.windowBits - 8) << 4);
     const uint32_t flevel = s.level < 2 ? 0 : s.level < 6 ? 1 : s.level == 6 ? 2 : 3;
     uint32_t flg = flevel << 6;
     flg += 31 - ((cmf << 8) | flg) % 31;
     out[0] = static_cast<uint8_t>(cmf);
     out[1] = static_cast<uint8_t>(flg);
-    BitWriter writer(out + 2);
-    s.in = in;
-    s.size = size;
-    s.blockStart = 0;
+    s.writer = BitWriter(out + 2);
+    s.bits = &s.writer;
     s.outStart = out;
     s.capacity = capacity;
-    s.bits = &writer;
     s.overflow = false;
+    s.fed = 0;
+    s.adler = 1;
+    s.open = true;
+    // Positions of earlier streams must lie beyond the window of this one.
+    if (s.level > 0 && s.base >= (1u << 30)) s.ResetTables();
+    return true;
+}
+
+bool DeflateEncoder::Continue(const uint8_t* data, size_t history, size_t size, bool final) {
+    State& s = *state_;
+    if (!s.open || s.overflow || history > s.fed) return false;
+    const uint8_t* piece = data + history;
+    s.adler = Adler32(s.adler, piece, size);
     if (s.level == 0) {
-        if (!s.Room(uint64_t{8} * (size + (size / kStoredMax + 1) * 5))) return 0;
-        s.WriteStored(0, size, true);
+        s.in = data;
+        if (!s.Room(uint64_t{8} * (size + (size / kStoredMax + 1) * 5))) {
+            s.overflow = true;
+            return false;
+        }
+        s.WriteStored(history, history + size, final);
     } else {
-        // Positions of earlier calls must lie beyond the window of this one.
-        if (uint64_t{s.base} + size + 2 * uint64_t{s.maxDist} + 2 >= (uint64_t{1} << 31)) s.ResetTables();
+        // Virtual positions are 32-bit; images stay far below this.
+        if (s.fed + size + s.maxDist >= (uint64_t{1} << 30)) {
+            s.overflow = true;
+            return false;
+        }
+        s.in = data;
+        s.size = history + size;
+        s.start = history;
+        s.blockStart = history;
+        s.pos0 = s.base + static_cast<uint32_t>(s.fed - history);
         s.items.clear();
         std::memset(s.litFreq, 0, sizeof s.litFreq);
         std::memset(s.offFreq, 0, sizeof s.offFreq);
-        if (uint64_t{size} >= (uint64_t{1} << 30)) {
-            s.overflow = true;  // positions are 32-bit; images never come near this
-        } else {
-            s.Run();
-        }
-        s.base += static_cast<uint32_t>(size) + s.maxDist + 1;
-        if (s.overflow) return 0;
+        s.Run(final);
     }
-    writer.AlignToByte();
-    uint8_t* p = writer.Position();
-    if (static_cast<size_t>(p - out) + 4 > capacity) return 0;
-    const uint32_t adler = Adler32(1, in, size);
-    p[0] = static_cast<uint8_t>(adler >> 24);
-    p[1] = static_cast<uint8_t>(adler >> 16);
-    p[2] = static_cast<uint8_t>(adler >> 8);
-    p[3] = static_cast<uint8_t>(adler);
-    return static_cast<size_t>(p + 4 - out);
+    s.fed += size;
+    return !s.overflow;
+}
+
+size_t DeflateEncoder::Finish() {
+    State& s = *state_;
+    if (!s.open) return 0;
+    s.open = false;
+    s.base += static_cast<uint32_t>(s.fed) + s.maxDist + 1;
+    if (s.overflow) return 0;
+    s.bits->AlignToByte();
+    uint8_t* p = s.bits->Position();
+    if (static_cast<size_t>(p - s.outStart) + 4 > s.capacity) return 0;
+    p[0] = static_cast<uint8_t>(s.adler >> 24);
+    p[1] = static_cast<uint8_t>(s.adler >> 16);
+    p[2] = static_cast<uint8_t>(s.adler >> 8);
+    p[3] = static_cast<uint8_t>(s.adler);
+    return static_cast<size_t>(p + 4 - s.outStart);
+}
+
+size_t DeflateEncoder::Compress(const uint8_t* in, size_t size, uint8_t* out, size_t capacity) {
+    if (!Begin(out, capacity)) return 0;
+    Continue(in, 0, size, true);
+    return Finish();
 }
 
 bool DeflateEncoder::Compress(const uint8_t* in, size_t size, std::vector<uint8_t>& out) {
