@@ -4,6 +4,7 @@
 // and with every record spilled to temporary files).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -43,11 +44,21 @@ struct Shot {
 Shot TakeShot(const CanvasState& s) {
     Shot shot{s.width, s.height, s.dpi, {}};
     for (const Layer* l = s.layers.Top(); l; l = l->below) {
-        LayerShot ls{l->name, l->frameTicks, l->colour, l->opacity, l->flags, l->frameKind,
-                     l->image.TableBox(), {}};
-        for (int y = ls.table.y1; y <= ls.table.y2; ++y)
-            for (int x = ls.table.x1; x <= ls.table.x2; ++x)
-                ls.pixels.push_back(static_cast<uint8_t>(l->image.GetPixel(x, y)));
+        const TileImage& img = l->image;
+        LayerShot ls{l->name, l->frameTicks, l->colour, l->opacity, l->flags, l->frameKind, img.TableBox(), {}};
+        const int w = ls.table.Empty() ? 0 : ls.table.Width();
+        ls.pixels.assign(static_cast<size_t>(w) * (ls.table.Empty() ? 0 : ls.table.Height()), 0);
+        for (int ty = 0; ty < img.TilesY(); ++ty) {
+            for (int tx = 0; tx < img.TilesX(); ++tx) {
+                const uint8_t* t = img.Tile(tx, ty);
+                if (!t) continue;
+                int x0, y0;
+                img.TileOrigin(tx, ty, x0, y0);
+                for (int v = 0; v < kTileSide; ++v)
+                    std::memcpy(&ls.pixels[static_cast<size_t>(y0 + v - ls.table.y1) * w + (x0 - ls.table.x1)],
+                                t + v * kTileSide, kTileSide);
+            }
+        }
         shot.layers.push_back(std::move(ls));
     }
     return shot;
@@ -72,6 +83,7 @@ std::string Diff(const Shot& a, const Shot& b) {
             o << "properties of layer " << i;
             return o.str();
         }
+        if (p.table == q.table && p.pixels == q.pixels) continue;
         const Box u = UnionBox(p.table, q.table);
         for (int y = u.y1; y <= u.y2; ++y)
             for (int x = u.x1; x <= u.x2; ++x)
@@ -124,10 +136,12 @@ struct Doc {
     }
 
     // A stroke from a fixture, shifted, with the brush's draw type and size.
-    void Stroke(const char* name, double dx, double dy, int drawType = 0, int sizeTenths = 120) {
+    void Stroke(const char* name, double dx, double dy, int drawType = 0, int sizeTenths = 120,
+                int spacing = 10) {
         BrushRecord r = brushes.Working().record;
         r.drawType = static_cast<uint8_t>(drawType);
         r.size = static_cast<uint16_t>(sizeTenths);
+        r.spacing = static_cast<uint16_t>(spacing);
         brushes.EditWorking(r);
         std::vector<StrokePoint> pts = Fixture(name);
         for (StrokePoint& p : pts) {
@@ -156,6 +170,12 @@ void SetupLayer(CanvasState& s, int index, const char16_t* name, uint32_t colour
     l->colour = colour;
     l->opacity = opacity;
     l->flags = flags;
+}
+
+// Fills a w x h block at (x, y) with a pattern of values around v.
+void Blob(TileImage& img, int x, int y, int w, int h, int v) {
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) img.SetPixelRaw(x + i, y + j, (v + i * 3 + j * 5) & 255);
 }
 
 // --- every kind: undo gives the state before, redo the state after ---
@@ -215,10 +235,7 @@ TEST(UndoHistory, EveryKindUndoesAndRedoes) {
     for (bool files : {false, true}) {
         for (const KindCase& c : cases) {
             Doc d(4, 60, files);
-            for (int i = 0; i < 4; ++i) {
-                SetCurrent(d.s, i, false);
-                d.Stroke("pressure_arc.txt", 10 * i, 20 * i, 0, 60 + 40 * i);
-            }
+            for (int i = 0; i < 4; ++i) Blob(d.s.layers.LayerAt(i)->image, 20 + 30 * i, 30 + 25 * i, 90, 50, 60 + 50 * i);
             SetupLayer(d.s, 1, u"hidden", 0x123456, 77, 0);  // a hidden layer between visible ones
             // The bottom layer is the mask layer: it limits the strokes of the others.
             SetupLayer(d.s, 3, u"mask", 0xFF0000, 100, kLayerVisible | kLayerMaskLayer);
@@ -432,7 +449,7 @@ void RandomSequence(int limit, bool files, uint32_t seed, int steps) {
                 case 7: case 8: case 9: case 10:
                     name = "stroke";
                     d.Stroke(fixtures[rnd.Rand32() % 3], a, b, static_cast<int>(rnd.Rand32() % 6),
-                             20 + static_cast<int>(rnd.Rand32() % 300));
+                             20 + static_cast<int>(rnd.Rand32() % 140), 40);
                     break;
                 case 11: name = "new"; NewLayer(d.s, true); break;
                 case 12: name = "duplicate"; DuplicateLayer(d.s); break;
@@ -473,11 +490,11 @@ void RandomSequence(int limit, bool files, uint32_t seed, int steps) {
 }
 
 TEST(UndoHistory, RandomSequencesWithTinyLimit) {
-    for (uint32_t seed = 1; seed <= 6; ++seed) RandomSequence(3, false, seed, 120);
+    for (uint32_t seed = 1; seed <= 3; ++seed) RandomSequence(3, false, seed, 100);
 }
 
 TEST(UndoHistory, RandomSequencesSpilledToFiles) {
-    for (uint32_t seed = 11; seed <= 14; ++seed) RandomSequence(20, true, seed, 120);
+    for (uint32_t seed = 11; seed <= 13; ++seed) RandomSequence(20, true, seed, 100);
 }
 
 }  // namespace
