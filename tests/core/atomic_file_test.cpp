@@ -156,6 +156,19 @@ TEST_F(AtomicFileTest, FailedSavesLeaveTheOldFile) {
         EXPECT_EQ(Bytes(target), old);
         EXPECT_TRUE(Strays({"doc.nbd", "doc.png"}).empty());
 
+        // A read-only file in a folder anyone may write is not replaced either.
+        ::chmod(dir_.c_str(), 0777);
+        ::chmod(target.c_str(), 0444);
+        const int readOnlyFile = InChild([&] {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 3;
+            NullProgress p;
+            return SaveFile(s, target, p) ? 1 : 0;
+        });
+        ::chmod(target.c_str(), 0644);
+        ::chmod(dir_.c_str(), 0755);
+        EXPECT_EQ(readOnlyFile, 0);
+        EXPECT_EQ(Bytes(target), old);
+
         // Without the limits the same save succeeds and replaces the file.
         NullProgress p;
         ASSERT_TRUE(SaveFile(s, target, p));

@@ -50,6 +50,12 @@ bool AtomicFile::Open() {
     struct stat st {};
     const bool hadTarget = ::stat(target_.c_str(), &st) == 0;
     if (hadTarget) mode = st.st_mode & 07777;
+    // A file the user may not write stays as it is, although the folder would allow
+    // replacing it.
+    if (hadTarget && ::access(target_.c_str(), W_OK) != 0) {
+        failed_ = true;
+        return false;
+    }
     std::random_device rd;
     for (int attempt = 0; attempt < 16; ++attempt) {
         char suffix[32];

@@ -19,7 +19,8 @@ public:
     AtomicFile& operator=(const AtomicFile&) = delete;
     ~AtomicFile();  // an uncommitted file is discarded
 
-    // Creates the temporary file; false when the folder is not writable.
+    // Creates the temporary file; false when the folder is not writable or the target
+    // exists and may not be written.
     bool Open();
     // Buffered; false once any write failed (later writes then do nothing).
     bool Write(const void* data, size_t size);
