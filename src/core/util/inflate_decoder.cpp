@@ -345,22 +345,32 @@ InflateStatus Decoder::ReadDynamicTables() {
 }
 
 // Copies a match whose source overlaps its destination when offset < length. The caller
-// guarantees at least length + 8 bytes of room for the word copies.
+// guarantees room for length + 24 bytes: the word copies may run past the match.
 inline void Decoder::CopyMatch(uint8_t* out, size_t length, size_t offset) {
     uint8_t* const end = out + length;
     const uint8_t* src = out - offset;
     if (offset >= 8) {
-        do {
+        // Most matches are short: three words without a loop test first.
+        Store64(out, Load64(src));
+        Store64(out + 8, Load64(src + 8));
+        Store64(out + 16, Load64(src + 16));
+        out += 24;
+        src += 24;
+        while (out < end) {
             Store64(out, Load64(src));
             out += 8;
             src += 8;
-        } while (out < end);
+        }
     } else if (offset == 1) {
         const uint64_t v = 0x0101010101010101ull * *src;
-        do {
+        Store64(out, v);
+        Store64(out + 8, v);
+        Store64(out + 16, v);
+        out += 24;
+        while (out < end) {
             Store64(out, v);
             out += 8;
-        } while (out < end);
+        }
     } else {
         // Write one period-aligned stretch bytewise, then copy words from a distance that is
         // a multiple of the period and at least 8.
@@ -529,7 +539,7 @@ InflateStatus Decoder::Codes() {
             status = InflateStatus::OutputFull;
             break;
         }
-        if (static_cast<size_t>(outEnd - out) >= length + 8) {
+        if (static_cast<size_t>(outEnd - out) >= length + 24) {
             CopyMatch(out, length, offset);
         } else {
             const uint8_t* src = out - offset;
