@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "image/image_size.h"
+#include "util/try_alloc.h"
 
 namespace nibora {
 
@@ -13,13 +14,7 @@ bool GreyImage::Create(int w, int h) {
     Free();
     size_t bytes = ImageBytes(w, h, static_cast<uint64_t>(w));
     if (bytes == 0) return false;
-    try {
-        data_.assign((bytes + 3) & ~size_t{3}, 0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
-        return false;
-    }
+    if (!TryAssign(data_, (bytes + 3) & ~size_t{3}, 0)) return false;
     width_ = w;
     height_ = h;
     return true;

@@ -9,6 +9,7 @@
 #include "image/grey_image.h"
 #include "image/image_size.h"
 #include "image/line_walk.h"
+#include "util/try_alloc.h"
 
 namespace nibora {
 
@@ -99,13 +100,7 @@ bool RgbImage::Create(int w, int h) {
     Free();
     size_t bytes = ImageBytes(w, h, static_cast<uint64_t>(w) * 4);
     if (bytes == 0) return false;
-    try {
-        pixels_.assign(bytes / 4, 0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
-        return false;
-    }
+    if (!TryAssign(pixels_, bytes / 4, 0u)) return false;
     width_ = w;
     height_ = h;
     return true;
