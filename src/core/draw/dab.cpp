@@ -54,38 +54,70 @@ bool ComputeDabGeometry(double cx, double cy, double d, int angle, int tipSide, 
 
 namespace {
 
-// Any rotation: every sample walked as it lies.
+int64_t FloorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    if (a % b != 0 && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+// The integers i with lo <= a + i * step <= hi, as [first, end).
+void SolveRange(int64_t a, int64_t step, int64_t lo, int64_t hi, int64_t& first, int64_t& end) {
+    if (step == 0) {
+        const bool all = a >= lo && a <= hi;
+        first = all ? INT64_MIN / 4 : 0;
+        end = all ? INT64_MAX / 4 : 0;
+    } else if (step > 0) {
+        first = -FloorDiv(a - lo, step);  // ceil((lo - a) / step)
+        end = FloorDiv(hi - a, step) + 1;
+    } else {
+        first = -FloorDiv(a - hi, step);  // ceil((hi - a) / step)
+        end = FloorDiv(lo - a, step) + 1;
+    }
+}
+
+// Any rotation. Sample (i, j) of the whole box (i across, j down) sits at tip position
+// col = col0 + i u - j sn, row = row0 + i sn + j u. Along one sample row both are linear
+// in i, so the samples that fall inside the tip form one run, found by solving the two
+// bounds; only those are read, and samples outside it are never visited.
 void ShapeRotated(const uint8_t* tip, const DabGeometry& g, uint16_t* cells) {
     const int n = 1 << g.s;
-    const unsigned h = static_cast<unsigned>(g.h);
-    const int32_t u = g.u, sn = g.sn;
-    int32_t rowStartCol = g.col0, rowStartRow = g.row0;
+    const int h = g.h;
+    const int64_t limit = int64_t{h} * 4096 - 1;
+    const int64_t columns = int64_t{g.width} * n;
+    std::vector<uint32_t> accBuf(g.width);
+    std::vector<uint8_t> touchedBuf(g.width);
+    uint32_t* acc = accBuf.data();
+    uint8_t* touched = touchedBuf.data();
     for (int py = 0; py < g.height; ++py) {
-        int32_t col = rowStartCol, row = rowStartRow;
-        for (int px = 0; px < g.width; ++px) {
-            uint32_t sum = 0;
-            bool touched = false;
-            int32_t sc = col, sr = row;
-            for (int j = 0; j < n; ++j) {
-                int32_t c = sc, r = sr;
-                for (int i = 0; i < n; ++i) {
-                    const unsigned tc = static_cast<unsigned>(c >> 12), tr = static_cast<unsigned>(r >> 12);
-                    if (tc < h && tr < h) {
-                        sum += tip[tr * h + tc];
-                        touched = true;
-                    }
-                    c += u;
-                    r += sn;
+        std::fill(acc, acc + g.width, 0u);
+        std::fill(touched, touched + g.width, uint8_t{0});
+        for (int jj = 0; jj < n; ++jj) {
+            const int64_t j = int64_t{py} * n + jj;
+            const int64_t colStart = g.col0 - j * g.sn;
+            const int64_t rowStart = g.row0 + j * g.u;
+            int64_t f1, e1, f2, e2;
+            SolveRange(colStart, g.u, 0, limit, f1, e1);
+            SolveRange(rowStart, g.sn, 0, limit, f2, e2);
+            const int64_t first = std::max({f1, f2, int64_t{0}});
+            const int64_t end = std::min({e1, e2, columns});
+            if (first >= end) continue;
+            int32_t c = static_cast<int32_t>(colStart + first * g.u);
+            int32_t r = static_cast<int32_t>(rowStart + first * g.sn);
+            for (int64_t i = first; i < end;) {
+                // One pixel's share of the run, summed in a register.
+                const int64_t stop = std::min(end, ((i >> g.s) + 1) << g.s);
+                uint32_t sum = 0;
+                for (; i < stop; ++i) {
+                    sum += tip[static_cast<size_t>(r >> 12) * h + (c >> 12)];
+                    c += g.u;
+                    r += g.sn;
                 }
-                sc -= sn;
-                sr += u;
+                acc[(i - 1) >> g.s] += sum;
             }
-            *cells++ = static_cast<uint16_t>((sum >> (2 * g.s)) | (touched ? 0x100 : 0));
-            col += u << g.s;
-            row += sn << g.s;
+            std::fill(touched + (first >> g.s), touched + ((end - 1) >> g.s) + 1, uint8_t{1});
         }
-        rowStartCol -= sn << g.s;
-        rowStartRow += u << g.s;
+        for (int px = 0; px < g.width; ++px)
+            *cells++ = static_cast<uint16_t>((acc[px] >> (2 * g.s)) | (touched[px] ? 0x100 : 0));
     }
 }
 
