@@ -286,21 +286,14 @@ void Dab(DrawContext& dc, double cx, double cy, double d, int opacity) {
         if (!shape) shape = &local;
     }
 
-    const bool antialias = !bp || bp->antialias;
-    const bool clear = bp && bp->overwriteClear;
+    const int16_t* table = dc.dabCache.ValueTable(opacity, !bp || bp->antialias, bp && bp->overwriteClear);
     std::vector<int16_t> values(g.width);
     int16_t* v = values.data();
     for (int py = 0; py < g.height; ++py) {
         const int lo = shape->rowLo[py], hi = shape->rowHi[py];
         if (lo >= hi) continue;
         const uint16_t* row = shape->cells.data() + static_cast<size_t>(py) * g.width;
-        for (int px = lo; px < hi; ++px) {
-            const int c = row[px], l = c & 0xFF;
-            if (l != 0)
-                v[px] = static_cast<int16_t>(antialias ? (opacity * l + 127) / 255 : opacity);
-            else
-                v[px] = (clear && (c & 0x100)) ? 0 : -1;
-        }
+        for (int px = lo; px < hi; ++px) v[px] = table[row[px]];
         WriteSpan(dc, g.colFirst + lo, g.rowFirst + py, v + lo, hi - lo);
     }
 }

@@ -59,6 +59,21 @@ public:
     // The tip may have been replaced: its fingerprint is taken again at the next dab.
     void ForgetTip() { tip_ = nullptr; }
 
+    // The value written for each coverage cell (mean | touched << 8), -1 for none, for the
+    // given opacity and switches; remade only when they change.
+    const int16_t* ValueTable(int opacity, bool antialias, bool clear) {
+        const int key = opacity | (antialias ? 0x100 : 0) | (clear ? 0x200 : 0);
+        if (key != valueKey_) {
+            for (int c = 0; c < 512; ++c) {
+                const int l = c & 0xFF;
+                values_[c] = static_cast<int16_t>(l != 0 ? (antialias ? (opacity * l + 127) / 255 : opacity)
+                                                         : ((clear && (c & 0x100)) ? 0 : -1));
+            }
+            valueKey_ = key;
+        }
+        return values_;
+    }
+
     // Fingerprint of the tip's size and bytes (remembered while the tip stays the same).
     uint64_t TipPrint(const GreyImage& tip);
     const DabShape* Find(const DabKey& key);
@@ -78,6 +93,8 @@ private:
     const uint8_t* tipData_ = nullptr;
     int tipW_ = 0, tipH_ = 0;
     uint64_t tipPrint_ = 0;
+    int valueKey_ = -1;
+    int16_t values_[512] = {};
 };
 
 }  // namespace nibora

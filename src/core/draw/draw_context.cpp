@@ -1,6 +1,7 @@
 #include "draw/draw_context.h"
 
 #include <cstring>
+#include <vector>
 
 #include "image/grey_image.h"
 #include "image/tile_image.h"
@@ -101,36 +102,68 @@ void WritePixel(DrawContext& dc, int x, int y, int v) {
 
 namespace {
 
+// Overlay results for every (v, cur) at [v * 256 + cur], filled once from the formula.
+const uint8_t* OverlayTable() {
+    static const std::vector<uint8_t> table = [] {
+        std::vector<uint8_t> t(65536);
+        for (int v = 0; v < 256; ++v)
+            for (int cur = 0; cur < 256; ++cur) {
+                const int n = ApplyDrawType(DrawType::Overlay, cur, v);
+                t[v * 256 + cur] = static_cast<uint8_t>(n < 0 ? cur : n);
+            }
+        return t;
+    }();
+    return table.data();
+}
+
+template <DrawType kType>
+inline int NewValue(const uint8_t* overlay, int cur, int v) {
+    if constexpr (kType == DrawType::Overlay) {
+        return overlay[v * 256 + cur];
+    } else {
+        const int n = ApplyDrawType(kType, cur, v);
+        return n < 0 ? cur : n;
+    }
+}
+
 // The ungated capturing write over the part [i0, i1) of a span that lies in one tile that
-// exists. Returns false when the capture could not be kept consistent and the caller must
-// fall back to the per-pixel write.
+// exists. The tile is copied into the capture (when it asks for one) just before its
+// first change.
 template <DrawType kType>
 void SpanInTile(DrawContext& dc, uint8_t* tile, uint8_t** captureSlot, int rowOffset, int x0,
                 int y, const int16_t* values, int i0, int i1) {
-    int first = -1, last = -1;
-    for (int i = i0; i < i1; ++i) {
+    const uint8_t* overlay = kType == DrawType::Overlay ? OverlayTable() : nullptr;
+    uint8_t* row = tile + rowOffset;
+    const int shift = x0 & 63;  // x0 + i lies in this tile for every i in [i0, i1)
+    int i = i0;
+    for (; i < i1; ++i) {
         const int v = values[i];
         if (v < 0) continue;
-        uint8_t* p = tile + rowOffset + ((x0 + i) & 63);
-        const int n = ApplyDrawType(kType, *p, v);
-        if (n < 0) continue;
-        if (captureSlot && !*captureSlot) {
-            if (uint8_t* copy = TileImage::NewTile()) {
-                std::memcpy(copy, tile, kTileBytes);
-                *captureSlot = copy;
-            } else {
-                dc.errorFlags |= kErrorCaptureTile;
-                captureSlot = nullptr;
-            }
+        const int cur = row[(shift + i) & 63];
+        if (NewValue<kType>(overlay, cur, v) != cur) break;
+    }
+    if (i == i1) return;
+    if (captureSlot && !*captureSlot) {
+        if (uint8_t* copy = TileImage::NewTile()) {
+            std::memcpy(copy, tile, kTileBytes);
+            *captureSlot = copy;
+        } else {
+            dc.errorFlags |= kErrorCaptureTile;
         }
+    }
+    const int first = i;
+    int last = i;
+    for (; i < i1; ++i) {
+        const int v = values[i];
+        if (v < 0) continue;
+        uint8_t* p = row + ((shift + i) & 63);
+        const int cur = *p;
+        const int n = NewValue<kType>(overlay, cur, v);
+        if (n != cur) last = i;
         *p = static_cast<uint8_t>(n);
-        if (first < 0) first = i;
-        last = i;
     }
-    if (first >= 0) {
-        dc.AddDirty(x0 + first, y);
-        dc.AddDirty(x0 + last, y);
-    }
+    dc.AddDirty(x0 + first, y);
+    dc.AddDirty(x0 + last, y);
 }
 
 template <DrawType kType>
