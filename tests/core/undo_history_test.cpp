@@ -287,17 +287,22 @@ TEST(UndoHistory, StrokeIntoNewTilesOnly) {
 
 TEST(UndoHistory, GrowthAfterAMove) {
     Doc d;
-    MoveTool(d, -100, 0);  // the table now ends 100 px left of the canvas edge
+    Blob(d.s.currentLayer->image, 30, 50, 100, 40, 90);
+    MoveTool(d, 100, 0);  // the table now starts 100 px right of the canvas edge
     const TileGeometry before = d.s.currentLayer->image.GetGeometry();
-    d.Stroke("pressure_arc.txt", 60, 0);  // reaches past the table
+    d.Stroke("pressure_arc.txt", 0, 0);  // over the blob and past the table's left end
     const TileGeometry grown = d.s.currentLayer->image.GetGeometry();
-    ASSERT_NE(grown, before);
+    ASSERT_LT(grown.tileOffsetX, before.tileOffsetX);  // grown to the left: table positions shift
     const Shot after = TakeShot(d.s);
     Undo(d.s);
     EXPECT_EQ(d.s.currentLayer->image.GetGeometry(), before);
+    const Shot undone = TakeShot(d.s);
     Redo(d.s);
     EXPECT_EQ(d.s.currentLayer->image.GetGeometry(), grown);
     EXPECT_EQ(Diff(TakeShot(d.s), after), "");
+    Undo(d.s);  // the undo record rebuilt from the grown table
+    EXPECT_EQ(d.s.currentLayer->image.GetGeometry(), before);
+    EXPECT_EQ(Diff(TakeShot(d.s), undone), "");
 }
 
 TEST(UndoHistory, CombineVisibleAroundAHiddenLayer) {
