@@ -1,12 +1,14 @@
 #include "application.h"
 
 #include <QApplication>
+#include <chrono>
 #include <QCoreApplication>
 #include <QLocale>
 #include <QMessageBox>
 
 #include "app/builtin_texts.h"
 #include "app/document_ops.h"
+#include "format/image_reader.h"
 #include "dialogs.h"
 #include "document_controller.h"
 #include "input/brush_list_file.h"
@@ -58,6 +60,18 @@ void Application::ChooseLanguage(const std::string& code) {
 }
 
 void Application::LoadLists() {
+    // Brush tips and textures come from the data folders, decoded by the image readers.
+    const std::filesystem::path brushDir = FindDataPath(paths_, "brush");
+    const std::filesystem::path textureDir = FindDataPath(paths_, "texture");
+    brushes_.Images().SetFolders(brushDir.empty() ? std::string("brush") : brushDir.string(),
+                                 textureDir.empty() ? std::string("texture") : textureDir.string());
+    brushes_.Images().SetLoader([](const std::string& path, RgbImage& out, bool& hasAlpha) {
+        LoadedImage loaded;
+        if (loadImage(path, loaded) != ReadResult::Ok) return false;
+        out = std::move(loaded.image);
+        hasAlpha = loaded.hasAlpha;
+        return true;
+    });
     if (ReadBrushList(ConfigFile("brush.dat"), brushes_) != ListFileResult::Ok || brushes_.Count() == 0) {
         InstallDefaultBrushes(brushes_);
     }
@@ -88,6 +102,10 @@ bool Application::StartUp(const QStringList& arguments) {
     LoadLists();
 
     state_.paperColour = PaperColour(settings_.env);
+    // One generator for the drawing engine, seeded from the clock at start-up.
+    state_.drawContext.random.Seed(static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count()));
     state_.tools = settings_.draw;
     state_.headTail = settings_.env.headTail;
     view_.settings.defScale = settings_.env.defScale;

@@ -36,7 +36,14 @@ static bool ApplyUndoResult(Application& app, const UndoResult& r) {
     CanvasState& s = app.State();
     s.drawContext.canvasWidth = s.width;
     s.drawContext.canvasHeight = s.height;
-    if (s.currentLayer && s.currentLayer->thumbnailStale) BuildThumbnail(*s.currentLayer, s.width, s.height);
+    if (r.action == UndoResult::CanvasSize || r.action == UndoResult::CanvasSizeDpi) {
+        // The canvas changed size: the composed image follows, every thumbnail too.
+        s.canvasImage.Create(s.width, s.height);
+        for (Layer* l = s.layers.Bottom(); l; l = l->above) BuildThumbnail(*l, s.width, s.height);
+        app.View().ResetViewOrigin(s.width, s.height);
+    } else if (s.currentLayer && s.currentLayer->thumbnailStale) {
+        BuildThumbnail(*s.currentLayer, s.width, s.height);
+    }
     return true;
 }
 
