@@ -279,6 +279,19 @@ bool InsideSelection(const ToolEnv& env, ViewPoint windowPoint) {
 // Dropping the selection (with its overlay redraw) comes with the selection tools.
 void ClearSelection(ToolEnv& env) { (void)env; }
 
+// The polygon and free-hand outline drags need the window-sized preview mask; target
+// (polygon) and sub (outline): 0 shape fill, 1 closed-area fill, 2 selection.
+void EnterPolygonDrag(ToolEnv& env, uint8_t target) {
+    if (!PreparePreviewMask(env)) return;
+    EnterDrag(env, DragState::MultiClick, 2);
+    Drag(env).shapeTarget = target;
+}
+
+void EnterOutlineDrag(ToolEnv& env, uint8_t sub) {
+    if (!PreparePreviewMask(env)) return;
+    EnterDrag(env, DragState::Outline, sub);
+}
+
 void SelectionPress(ToolEnv& env, int sub) {
     DragRecord& d = Drag(env);
     if (!(d.pressMods & (kModShift | kModAlt))) {
@@ -293,52 +306,29 @@ void SelectionPress(ToolEnv& env, int sub) {
     switch (sub) {
         case 0: EnterDrag(env, DragState::SelectionBrush); break;
         case 1: EnterDrag(env, DragState::BoxDrag, 3); break;
-        case 2:
-            if (!PreparePreviewMask(env)) return;
-            EnterDrag(env, DragState::MultiClick, 2);
-            d.shapeTarget = 2;
-            break;
-        case 3:
-            if (!PreparePreviewMask(env)) return;
-            EnterDrag(env, DragState::Outline, 2);
-            break;
+        case 2: EnterPolygonDrag(env, 2); break;
+        case 3: EnterOutlineDrag(env, 2); break;
         default: break;
     }
 }
 
 void ShapePress(ToolEnv& env, ToolId tool, int sub) {
     SetupDrawContext(env.canvas, &env.brushes, tool, -1, false);
-    DragRecord& d = Drag(env);
     switch (static_cast<ShapeSub>(sub)) {
         case ShapeSub::Box: EnterDrag(env, DragState::BoxDrag, 1); break;
         case ShapeSub::Ellipse: EnterDrag(env, DragState::EllipseDrag, 1); break;
-        case ShapeSub::Polygon:
-            if (!PreparePreviewMask(env)) return;
-            EnterDrag(env, DragState::MultiClick, 2);
-            d.shapeTarget = 0;
-            break;
-        case ShapeSub::Outline:
-            if (!PreparePreviewMask(env)) return;
-            EnterDrag(env, DragState::Outline, 0);
-            break;
+        case ShapeSub::Polygon: EnterPolygonDrag(env, 0); break;
+        case ShapeSub::Outline: EnterOutlineDrag(env, 0); break;
         default: break;
     }
 }
 
 void ClosedFillPress(ToolEnv& env, int sub) {
-    DragRecord& d = Drag(env);
     switch (sub) {
         case 0: EnterDrag(env, DragState::ClosedStroke); break;
         case 1: EnterDrag(env, DragState::BoxDrag, 2); break;
-        case 2:
-            if (!PreparePreviewMask(env)) return;
-            EnterDrag(env, DragState::MultiClick, 2);
-            d.shapeTarget = 1;
-            break;
-        case 3:
-            if (!PreparePreviewMask(env)) return;
-            EnterDrag(env, DragState::Outline, 1);
-            break;
+        case 2: EnterPolygonDrag(env, 1); break;
+        case 3: EnterOutlineDrag(env, 1); break;
         default: break;
     }
 }
