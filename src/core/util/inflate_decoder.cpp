@@ -61,6 +61,30 @@ struct ResultTables {
 };
 constexpr ResultTables kResults;
 
+// The decode tables of the fixed codes, made at compile time: blocks with the fixed codes
+// are common in small tiles, and building their tables would cost more than decoding them.
+constexpr unsigned kFixedLitlenBits = 9;
+constexpr unsigned kFixedOffsetBits = 5;
+struct FixedTables {
+    uint32_t litlen[1 << kFixedLitlenBits];
+    uint32_t offset[1 << kFixedOffsetBits];
+    static constexpr void Put(uint32_t* table, unsigned tableBits, uint32_t code, unsigned len, uint32_t result) {
+        uint32_t rev = 0;
+        for (unsigned b = 0; b < len; ++b) rev |= ((code >> b) & 1u) << (len - 1 - b);
+        for (uint32_t i = rev; i < (1u << tableBits); i += 1u << len) table[i] = result + (len << 8) + len;
+    }
+    constexpr FixedTables() : litlen(), offset() {
+        // Canonical codes: 7 bits for 256-279 from 0, 8 bits for 0-143 from 0x30 and for
+        // 280-287 from 0xC0, 9 bits for 144-255 from 0x190; offsets 5 bits each.
+        for (uint32_t s = 256; s < 280; ++s) Put(litlen, kFixedLitlenBits, s - 256, 7, kResults.litlen[s]);
+        for (uint32_t s = 0; s < 144; ++s) Put(litlen, kFixedLitlenBits, 0x30 + s, 8, kResults.litlen[s]);
+        for (uint32_t s = 280; s < 288; ++s) Put(litlen, kFixedLitlenBits, 0xC0 + s - 280, 8, kResults.litlen[s]);
+        for (uint32_t s = 144; s < 256; ++s) Put(litlen, kFixedLitlenBits, 0x190 + s - 144, 9, kResults.litlen[s]);
+        for (uint32_t s = 0; s < 32; ++s) Put(offset, kFixedOffsetBits, s, 5, kResults.offset[s]);
+    }
+};
+constexpr FixedTables kFixed;
+
 // Incomplete codes (no codeword, or a single codeword of length 1): a plain fill that
 // leaves the unused half invalid.
 void BuildIncompleteTable(const uint8_t* lens, int numSyms, const uint32_t* results, int tableBits,
@@ -81,41 +105,64 @@ void BuildIncompleteTable(const uint8_t* lens, int numSyms, const uint32_t* resu
 // Complete codes are built the fast way: codewords in canonical order, each written once
 // into the part of the main table its length covers, the table doubled by copying when
 // the length grows; longer codewords go into subtables sized to just hold them.
-bool BuildTable(const uint8_t* lens, int numSyms, const uint32_t* results, int tableBits,
-                uint32_t* table, int maxEntries, bool mustBeComplete) {
-    // Four counters per length: runs of equal lengths would otherwise wait on each other.
-    int counts4[4][kMaxCodeLen + 1] = {};
-    int s = 0;
-    for (; s + 4 <= numSyms; s += 4) {
-        counts4[0][lens[s]]++;
-        counts4[1][lens[s + 1]]++;
-        counts4[2][lens[s + 2]]++;
-        counts4[3][lens[s + 3]]++;
+bool BuildTable(const uint8_t* lens, int numSyms, const uint32_t* results, int maxBits,
+                uint32_t* table, int maxEntries, bool mustBeComplete, int* bitsOut) {
+    // The symbols are counted and sorted in four contiguous quarters at once, each with its
+    // own counters: runs of equal lengths would otherwise wait on one counter in memory.
+    // A quarter's symbols stay in value order, and the quarters follow each other, so the
+    // sort is stable. The remainder after four equal quarters belongs to the last one.
+    const int q = numSyms / 4;
+    int cnt[4][kMaxCodeLen + 1] = {};
+    for (int j = 0; j < q; ++j) {
+        cnt[0][lens[j]]++;
+        cnt[1][lens[q + j]]++;
+        cnt[2][lens[2 * q + j]]++;
+        cnt[3][lens[3 * q + j]]++;
     }
-    for (; s < numSyms; ++s) counts4[0][lens[s]]++;
+    for (int s = 4 * q; s < numSyms; ++s) cnt[3][lens[s]]++;
     int count[kMaxCodeLen + 1];
     for (int len = 0; len <= kMaxCodeLen; ++len) {
-        count[len] = counts4[0][len] + counts4[1][len] + counts4[2][len] + counts4[3][len];
+        count[len] = cnt[0][len] + cnt[1][len] + cnt[2][len] + cnt[3][len];
     }
     int left = 1;
+    int maxLen = 1;
     for (int len = 1; len <= kMaxCodeLen; ++len) {
         left = (left << 1) - count[len];
         if (left < 0) return false;
+        if (count[len]) maxLen = len;
     }
+    // The main table is only as wide as the longest codeword: small tiles have short
+    // codes, and a narrower table is quicker to fill.
+    const int tableBits = maxLen < maxBits ? maxLen : maxBits;
+    *bitsOut = tableBits;
     if (left > 0) {
         const int used = numSyms - count[0];
         if (mustBeComplete || (used != 0 && !(used == 1 && count[1] == 1))) return false;
         BuildIncompleteTable(lens, numSyms, results, tableBits, table);
         return true;
     }
-    // Symbols sorted by codeword length, then by value.
-    int offset[kMaxCodeLen + 2];
-    offset[1] = 0;
-    for (int len = 1; len <= kMaxCodeLen; ++len) offset[len + 1] = offset[len] + count[len];
-    uint16_t sorted[kNumLitlen];
-    for (int i = 0; i < numSyms; ++i) {
-        if (lens[i]) sorted[offset[lens[i]]++] = static_cast<uint16_t>(i);
+    // Symbols sorted by codeword length, then by value; unused symbols (length 0) go last,
+    // which keeps the loop free of a test per symbol.
+    int pos[4][kMaxCodeLen + 1];
+    int p = 0;
+    for (int len = 1; len <= kMaxCodeLen; ++len) {
+        for (int c = 0; c < 4; ++c) {
+            pos[c][len] = p;
+            p += cnt[c][len];
+        }
     }
+    for (int c = 0; c < 4; ++c) {
+        pos[c][0] = p;
+        p += cnt[c][0];
+    }
+    uint16_t sorted[kNumLitlen];
+    for (int j = 0; j < q; ++j) {
+        sorted[pos[0][lens[j]]++] = static_cast<uint16_t>(j);
+        sorted[pos[1][lens[q + j]]++] = static_cast<uint16_t>(q + j);
+        sorted[pos[2][lens[2 * q + j]]++] = static_cast<uint16_t>(2 * q + j);
+        sorted[pos[3][lens[3 * q + j]]++] = static_cast<uint16_t>(3 * q + j);
+    }
+    for (int s = 4 * q; s < numSyms; ++s) sorted[pos[3][lens[s]]++] = static_cast<uint16_t>(s);
     const uint16_t* sym = sorted;
     // The codeword is kept bit-reversed: appending zeros is free, and incrementing sets
     // the highest clear bit below the length and clears the bits above it.
@@ -227,8 +274,7 @@ private:
 
     InflateStatus Stored();
     InflateStatus ReadDynamicTables();
-    void BuildFixedTables();
-    InflateStatus Codes();
+    InflateStatus Codes(const uint32_t* lit, unsigned litBits, const uint32_t* off, unsigned offBits);
     static void CopyMatch(uint8_t* out, size_t length, size_t offset);
 
     const uint8_t* inStart_;
@@ -242,6 +288,8 @@ private:
     size_t overrun_ = 0;  // zero bytes fed past the end of the input
     uint32_t litlen_[kLitlenEntries];
     uint32_t offset_[kOffsetEntries];
+    int litBits_ = 0;
+    int offBits_ = 0;
 };
 
 InflateStatus Decoder::Stored() {
@@ -263,18 +311,6 @@ InflateStatus Decoder::Stored() {
     return InflateStatus::Ok;
 }
 
-void Decoder::BuildFixedTables() {
-    uint8_t lens[kNumLitlen + kNumOffset];
-    int s = 0;
-    for (; s < 144; ++s) lens[s] = 8;
-    for (; s < 256; ++s) lens[s] = 9;
-    for (; s < 280; ++s) lens[s] = 7;
-    for (; s < 288; ++s) lens[s] = 8;
-    for (; s < kNumLitlen + kNumOffset; ++s) lens[s] = 5;
-    BuildTable(lens, kNumLitlen, kResults.litlen, kLitlenBits, litlen_, kLitlenEntries, false);
-    BuildTable(lens + kNumLitlen, kNumOffset, kResults.offset, kOffsetBits, offset_, kOffsetEntries, false);
-}
-
 InflateStatus Decoder::ReadDynamicTables() {
     RefillSlow();
     const int hlit = static_cast<int>(Bits(5)) + 257;
@@ -293,47 +329,80 @@ InflateStatus Decoder::ReadDynamicTables() {
     }
     if (Overran()) return InflateStatus::ShortInput;
     uint32_t precode[kPrecodeEntries];
-    if (!BuildTable(preLens, kNumPrecode, kResults.precode, kPrecodeBits, precode, kPrecodeEntries, true)) {
+    int preBits = 0;
+    if (!BuildTable(preLens, kNumPrecode, kResults.precode, kPrecodeBits, precode, kPrecodeEntries, true,
+                    &preBits)) {
         return InflateStatus::BadData;
     }
-    uint8_t lens[kNumLitlen + kNumOffset] = {};
+    const uint64_t preMask = (uint64_t{1} << preBits) - 1;
+    // Room past the last length for a run written in whole 16-byte pieces. Only the first
+    // total lengths are read afterwards, and each of them is written before.
+    uint8_t lens[kNumLitlen + kNumOffset + 160];
     const int total = hlit + hdist;
+    uint64_t buf = buf_;
+    unsigned left = left_;
+    const uint8_t* in = in_;
+    const uint8_t* const inEnd = inEnd_;
+    size_t overrun = overrun_;
     int i = 0;
     while (i < total) {
-        Refill();
-        const uint32_t entry = precode[Bits(kPrecodeBits)];
-        DropBits(entry & 31);
-        const uint32_t sym = entry >> 16;
-        if (sym < 16) {
-            lens[i++] = static_cast<uint8_t>(sym);
-            continue;
-        }
-        uint8_t value = 0;
-        int repeat;
-        if (sym == 16) {
-            if (i == 0) return InflateStatus::BadData;
-            value = lens[i - 1];
-            repeat = 3 + static_cast<int>(Bits(2));
-            DropBits(2);
-        } else if (sym == 17) {
-            repeat = 3 + static_cast<int>(Bits(3));
-            DropBits(3);
+        if (inEnd - in >= 8) {
+            buf |= Load64(in) << left;
+            in += (63 - left) >> 3;
+            left |= 56;
         } else {
-            repeat = 11 + static_cast<int>(Bits(7));
-            DropBits(7);
+            while (left <= 56) {
+                if (in < inEnd) {
+                    buf |= static_cast<uint64_t>(*in++) << left;
+                } else {
+                    ++overrun;
+                }
+                left += 8;
+            }
         }
-        if (repeat > total - i) return InflateStatus::BadData;
-        std::memset(lens + i, value, static_cast<size_t>(repeat));
-        i += repeat;
+        // A codeword with its extra bits takes at most 14 bits: four fit after a refill.
+        for (int k = 0; k < 4 && i < total; ++k) {
+            const uint32_t entry = precode[buf & preMask];
+            const unsigned len = entry & 31;
+            buf >>= len;
+            left -= len;
+            const uint32_t sym = entry >> 16;
+            if (sym < 16) {
+                lens[i++] = static_cast<uint8_t>(sym);
+                continue;
+            }
+            uint8_t value = 0;
+            int repeat;
+            if (sym == 16) {
+                if (i == 0) return InflateStatus::BadData;
+                value = lens[i - 1];
+                repeat = 3 + static_cast<int>(buf & 3);
+                buf >>= 2;
+                left -= 2;
+            } else if (sym == 17) {
+                repeat = 3 + static_cast<int>(buf & 7);
+                buf >>= 3;
+                left -= 3;
+            } else {
+                repeat = 11 + static_cast<int>(buf & 127);
+                buf >>= 7;
+                left -= 7;
+            }
+            if (repeat > total - i) return InflateStatus::BadData;
+            for (int r = 0; r < repeat; r += 16) std::memset(lens + i + r, value, 16);
+            i += repeat;
+        }
     }
+    buf_ = buf;
+    left_ = left;
+    in_ = in;
+    overrun_ = overrun;
     if (Overran()) return InflateStatus::ShortInput;
     if (lens[256] == 0) return InflateStatus::BadData;
-    uint8_t litLens[kNumLitlen] = {};
-    uint8_t offLens[kNumOffset] = {};
-    std::memcpy(litLens, lens, static_cast<size_t>(hlit));
-    std::memcpy(offLens, lens + hlit, static_cast<size_t>(hdist));
-    if (!BuildTable(litLens, kNumLitlen, kResults.litlen, kLitlenBits, litlen_, kLitlenEntries, false) ||
-        !BuildTable(offLens, kNumOffset, kResults.offset, kOffsetBits, offset_, kOffsetEntries, false)) {
+    // Symbols past hlit and hdist have no codeword, as if their lengths were zero.
+    if (!BuildTable(lens, hlit, kResults.litlen, kLitlenBits, litlen_, kLitlenEntries, false, &litBits_) ||
+        !BuildTable(lens + hlit, hdist, kResults.offset, kOffsetBits, offset_, kOffsetEntries, false,
+                    &offBits_)) {
         return InflateStatus::BadData;
     }
     return InflateStatus::Ok;
@@ -382,11 +451,9 @@ inline void Decoder::CopyMatch(uint8_t* out, size_t length, size_t offset) {
     }
 }
 
-InflateStatus Decoder::Codes() {
-    constexpr uint64_t kLitMask = (1u << kLitlenBits) - 1;
-    constexpr uint64_t kOffMask = (1u << kOffsetBits) - 1;
-    const uint32_t* const lit = litlen_;
-    const uint32_t* const off = offset_;
+InflateStatus Decoder::Codes(const uint32_t* lit, unsigned litBits, const uint32_t* off, unsigned offBits) {
+    const uint64_t kLitMask = (uint64_t{1} << litBits) - 1;
+    const uint64_t kOffMask = (uint64_t{1} << offBits) - 1;
     // The bit buffer and both positions live in locals: the byte stores of the output
     // could alias the members, which would force a reload after every byte.
     uint64_t buf = buf_;
@@ -435,7 +502,7 @@ InflateStatus Decoder::Codes() {
             NB_REFILL_FAST();
         }
         if (entry & kSubtable) {
-            NB_DROP(kLitlenBits);
+            NB_DROP(litBits);
             entry = lit[(entry >> 16) + LowBits(buf, entry & 31)];
             if (entry & kLiteral) {
                 NB_DROP(entry & 31);
@@ -453,7 +520,7 @@ InflateStatus Decoder::Codes() {
             const size_t length = (entry >> 16) + (LowBits(saved, entry & 31) >> ((entry >> 8) & 15));
             entry = off[buf & kOffMask];
             if (entry & kSubtable) {
-                NB_DROP(kOffsetBits);
+                NB_DROP(offBits);
                 entry = off[(entry >> 16) + LowBits(buf, entry & 31)];
             }
             saved = buf;
@@ -488,7 +555,7 @@ InflateStatus Decoder::Codes() {
         }
         uint32_t entry = lit[buf & kLitMask];
         if (entry & kSubtable) {
-            NB_DROP(kLitlenBits);
+            NB_DROP(litBits);
             entry = lit[(entry >> 16) + LowBits(buf, entry & 31)];
         }
         uint64_t saved = buf;
@@ -512,7 +579,7 @@ InflateStatus Decoder::Codes() {
         const size_t length = (entry >> 16) + (LowBits(saved, entry & 31) >> ((entry >> 8) & 15));
         entry = off[buf & kOffMask];
         if (entry & kSubtable) {
-            NB_DROP(kOffsetBits);
+            NB_DROP(offBits);
             entry = off[(entry >> 16) + LowBits(buf, entry & 31)];
         }
         saved = buf;
@@ -564,11 +631,12 @@ InflateStatus Decoder::Run() {
         if (type == 0) {
             st = Stored();
         } else if (type == 1) {
-            BuildFixedTables();
-            st = Codes();
+            st = Codes(kFixed.litlen, kFixedLitlenBits, kFixed.offset, kFixedOffsetBits);
         } else if (type == 2) {
             st = ReadDynamicTables();
-            if (st == InflateStatus::Ok) st = Codes();
+            if (st == InflateStatus::Ok) {
+                st = Codes(litlen_, static_cast<unsigned>(litBits_), offset_, static_cast<unsigned>(offBits_));
+            }
         } else {
             return InflateStatus::BadData;
         }
