@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "util/checksum.h"
@@ -19,6 +20,23 @@ namespace {
 std::vector<uint8_t> MakeData(int kind, size_t size, uint32_t seed) {
     std::mt19937 rng(seed);
     std::vector<uint8_t> d(size);
+    if (kind == 4) {
+        // Skewed bytes and copies from skewed distances: the codes get long codewords
+        // (past the first table level of the decoder) for literals and offsets.
+        size_t i = 0;
+        while (i < size) {
+            const int shift = static_cast<int>(rng() % 13);
+            const size_t dist = 1 + ((rng() & 0xFFF) >> shift) % 4096;
+            if (i >= dist && rng() % 3 == 0) {
+                for (size_t n = 3 + rng() % 6; n > 0 && i < size; --n, ++i) d[i] = d[i - dist];
+            } else {
+                uint8_t b = 0;
+                while (b < 255 && rng() % 8 < 5) ++b;
+                d[i++] = b;
+            }
+        }
+        return d;
+    }
     for (size_t i = 0; i < size; ++i) {
         switch (kind) {
             case 0: d[i] = 0; break;                                          // one run
@@ -132,7 +150,7 @@ TEST(DeflateTest, CapacityTooSmallGivesZero) {
 }
 
 TEST(InflateTest, DecodesZlibStreamsOfEveryStrategy) {
-    for (int kind = 0; kind < 4; ++kind) {
+    for (int kind = 0; kind < 5; ++kind) {
         const auto data = MakeData(kind, 100000, static_cast<uint32_t>(kind));
         for (int level : {0, 1, 6, 9}) {
             for (int strategy : {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED}) {
@@ -174,6 +192,85 @@ TEST(InflateTest, DamagedStreamsFailCleanly) {
     // A window larger than the caller allows is refused like zlib does.
     EXPECT_EQ(ZlibInflate(stream.data(), stream.size(), out.data(), out.size(), 12).status,
               InflateStatus::BadData);
+}
+
+// Bits in the order a deflate stream holds them; codewords go in highest bit first.
+struct BitWriter {
+    std::vector<uint8_t> bytes;
+    int used = 0;
+    void Put(uint32_t value, int n) {
+        for (int i = 0; i < n; ++i) {
+            if (used % 8 == 0) bytes.push_back(0);
+            bytes.back() |= static_cast<uint8_t>(((value >> i) & 1u) << (used % 8));
+            ++used;
+        }
+    }
+    void Code(uint32_t code, int len) {
+        for (int i = len - 1; i >= 0; --i) Put((code >> i) & 1u, 1);
+    }
+};
+
+// One dynamic block whose literal code has 'a' (1 bit), end of block and length 3 (2 bits
+// each), and an offset code with no codeword or a single one of 1 bit: codes zlib accepts
+// although they are incomplete. body writes the data after the tables.
+std::vector<uint8_t> SparseCodeStream(bool oneOffset, void (*body)(BitWriter&)) {
+    BitWriter w;
+    w.Put(1, 1);                // last block
+    w.Put(2, 2);                // dynamic codes
+    w.Put(258 - 257, 5);        // literal/length lengths
+    w.Put(0, 5);                // one offset length
+    w.Put(18 - 4, 4);           // code-length lengths up to symbol 1 in the stored order
+    // Code-length code: 18 one bit, 2 two bits, 0 and 1 three bits.
+    const uint8_t order[18] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1};
+    for (uint8_t sym : order) w.Put(sym == 18 ? 1 : sym == 2 ? 2 : (sym == 0 || sym == 1) ? 3 : 0, 3);
+    auto zeros = [&](int n) {
+        w.Code(0, 1);  // symbol 18
+        w.Put(static_cast<uint32_t>(n - 11), 7);
+    };
+    zeros(97);                             // 0..96
+    w.Code(7, 3);                          // 'a': 1
+    zeros(138);                            // 98..235
+    zeros(20);                             // 236..255
+    w.Code(2, 2);                          // 256: 2
+    w.Code(2, 2);                          // 257: 2
+    w.Code(oneOffset ? 7 : 6, 3);          // offset 1: 1 bit or none
+    body(w);
+    std::vector<uint8_t> s = {0x78, 0x01};
+    s.insert(s.end(), w.bytes.begin(), w.bytes.end());
+    return s;
+}
+
+TEST(InflateTest, SparseCodesDecodeLikeZlib) {
+    // Codewords: 'a' 0, end of block 10, length 3 11; the single offset codeword 0.
+    struct Case {
+        const char* name;
+        bool oneOffset;
+        void (*body)(BitWriter&);
+        const char* expect;  // nullptr: bad data
+    };
+    const Case cases[] = {
+        {"literals without offsets", false, [](BitWriter& w) { w.Code(0, 1), w.Code(0, 1), w.Code(2, 2); }, "aa"},
+        {"match with the one offset", true,
+         [](BitWriter& w) { w.Code(0, 1), w.Code(3, 2), w.Code(0, 1), w.Code(2, 2); }, "aaaa"},
+        {"match without offsets", false, [](BitWriter& w) { w.Code(0, 1), w.Code(3, 2), w.Code(0, 1); }, nullptr},
+        {"unused offset codeword", true, [](BitWriter& w) { w.Code(0, 1), w.Code(3, 2), w.Code(1, 1); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto stream = SparseCodeStream(c.oneOffset, c.body);
+        const std::string expect = c.expect ? c.expect : "";
+        const uint32_t adler = Adler32(1, reinterpret_cast<const uint8_t*>(expect.data()), expect.size());
+        for (int b = 3; b >= 0; --b) stream.push_back(static_cast<uint8_t>(adler >> (8 * b)));
+        std::vector<uint8_t> out(16);
+        const auto r = ZlibInflate(stream.data(), stream.size(), out.data(), out.size());
+        if (!c.expect) {
+            EXPECT_EQ(r.status, InflateStatus::BadData);
+            continue;
+        }
+        ASSERT_EQ(r.status, InflateStatus::Ok);
+        EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<long>(r.produced)), expect);
+        EXPECT_EQ(ZlibDecode(stream, expect.size(), 15), std::vector<uint8_t>(expect.begin(), expect.end()));
+    }
 }
 
 TEST(ChecksumTest, Adler32MatchesZlib) {
