@@ -85,6 +85,24 @@ struct FixedTables {
 };
 constexpr FixedTables kFixed;
 
+struct ReverseTable {
+    uint8_t v[256];
+    constexpr ReverseTable() : v() {
+        for (int i = 0; i < 256; ++i) {
+            int r = 0;
+            for (int b = 0; b < 8; ++b) r |= ((i >> b) & 1) << (7 - b);
+            v[i] = static_cast<uint8_t>(r);
+        }
+    }
+};
+constexpr ReverseTable kReverse;
+
+// The low len bits of code in reverse order (len at most 15).
+inline uint32_t Reverse(uint32_t code, int len) {
+    const uint32_t r = (static_cast<uint32_t>(kReverse.v[code & 255]) << 8) | kReverse.v[(code >> 8) & 255];
+    return r >> (16 - len);
+}
+
 // Incomplete codes (no codeword, or a single codeword of length 1): a plain fill that
 // leaves the unused half invalid.
 void BuildIncompleteTable(const uint8_t* lens, int numSyms, const uint32_t* results, int tableBits,
@@ -164,36 +182,41 @@ bool BuildTable(const uint8_t* lens, int numSyms, const uint32_t* results, int m
     }
     for (int s = 4 * q; s < numSyms; ++s) sorted[pos[3][lens[s]]++] = static_cast<uint16_t>(s);
     const uint16_t* sym = sorted;
-    // The codeword is kept bit-reversed: appending zeros is free, and incrementing sets
-    // the highest clear bit below the length and clears the bits above it.
-    uint32_t codeword = 0;
+    // Codewords up to the main table's width: each one computed from the first of its
+    // length, so that the stores do not wait on each other; the table holds the codewords
+    // of the lengths so far and is doubled by copying when the length grows.
     int len = 1;
     while (count[len] == 0) ++len;
-    int remaining = count[len];
     uint32_t tableEnd = 1u << len;
+    uint32_t code = 0;
+    for (;;) {
+        const int n = count[len];
+        const uint32_t add = (static_cast<uint32_t>(len) << 8) + static_cast<uint32_t>(len);
+        for (int k = 0; k < n; ++k) {
+            table[Reverse(code + static_cast<uint32_t>(k), len)] = results[sym[k]] + add;
+        }
+        sym += n;
+        code += static_cast<uint32_t>(n);
+        if (len == tableBits) break;
+        std::memcpy(table + tableEnd, table, tableEnd * sizeof *table);
+        tableEnd <<= 1;
+        code <<= 1;
+        ++len;
+    }
+    if (code == (1u << tableBits)) return true;
+    // Longer codewords go into subtables. Here the codeword is kept bit-reversed and
+    // incremented in place: that sets the highest clear bit below the length and clears
+    // the bits above it.
+    do {
+        code <<= 1;
+        ++len;
+    } while (count[len] == 0);
+    uint32_t codeword = Reverse(code, len);
+    int remaining = count[len];
     auto next = [&]() {
         const uint32_t bit = 1u << (31 - __builtin_clz(codeword ^ ((1u << len) - 1)));
         codeword = (codeword & (bit - 1)) | bit;
     };
-    while (len <= tableBits) {
-        do {
-            table[codeword] = results[*sym++] + (static_cast<uint32_t>(len) << 8) + static_cast<uint32_t>(len);
-            if (codeword == tableEnd - 1) {  // the last codeword: all ones
-                for (; len < tableBits; ++len) {
-                    std::memcpy(table + tableEnd, table, tableEnd * sizeof *table);
-                    tableEnd <<= 1;
-                }
-                return true;
-            }
-            next();
-        } while (--remaining);
-        do {
-            if (++len <= tableBits) {
-                std::memcpy(table + tableEnd, table, tableEnd * sizeof *table);
-                tableEnd <<= 1;
-            }
-        } while ((remaining = count[len]) == 0);
-    }
     const uint32_t mask = (1u << tableBits) - 1;
     uint32_t prefix = ~0u, start = 0;
     for (;;) {
