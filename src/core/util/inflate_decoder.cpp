@@ -249,6 +249,12 @@ inline uint64_t Load64(const uint8_t* p) {
     return v;
 }
 inline void Store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
+// Sixteen bytes from src to dst, which must not overlap within them.
+inline void Copy16(uint8_t* dst, const uint8_t* src) {
+    uint8_t v[16];
+    std::memcpy(v, src, 16);
+    std::memcpy(dst, v, 16);
+}
 
 inline uint64_t LowBits(uint64_t v, unsigned n) { return v & ((uint64_t{1} << n) - 1); }
 
@@ -299,6 +305,7 @@ private:
     InflateStatus ReadDynamicTables();
     InflateStatus Codes(const uint32_t* lit, unsigned litBits, const uint32_t* off, unsigned offBits);
     static void CopyMatch(uint8_t* out, size_t length, size_t offset);
+    static void CopyMatchExact(uint8_t* out, size_t length, size_t offset);
 
     const uint8_t* inStart_;
     const uint8_t* in_;
@@ -432,12 +439,32 @@ InflateStatus Decoder::ReadDynamicTables() {
 }
 
 // Copies a match whose source overlaps its destination when offset < length. The caller
-// guarantees room for length + 24 bytes: the word copies may run past the match.
+// guarantees room for length + 32 bytes: the wide copies may run past the match.
 inline void Decoder::CopyMatch(uint8_t* out, size_t length, size_t offset) {
     uint8_t* const end = out + length;
     const uint8_t* src = out - offset;
-    if (offset >= 8) {
-        // Most matches are short: three words without a loop test first.
+    if (offset >= 16) {
+        // Most matches are short: two pieces without a loop test first.
+        Copy16(out, src);
+        Copy16(out + 16, src + 16);
+        out += 32;
+        src += 32;
+        while (out < end) {
+            Copy16(out, src);
+            out += 16;
+            src += 16;
+        }
+    } else if (offset == 1) {
+        uint8_t v[16];
+        std::memset(v, *src, 16);
+        Copy16(out, v);
+        Copy16(out + 16, v);
+        out += 32;
+        while (out < end) {
+            Copy16(out, v);
+            out += 16;
+        }
+    } else if (offset >= 8) {
         Store64(out, Load64(src));
         Store64(out + 8, Load64(src + 8));
         Store64(out + 16, Load64(src + 16));
@@ -447,16 +474,6 @@ inline void Decoder::CopyMatch(uint8_t* out, size_t length, size_t offset) {
             Store64(out, Load64(src));
             out += 8;
             src += 8;
-        }
-    } else if (offset == 1) {
-        const uint64_t v = 0x0101010101010101ull * *src;
-        Store64(out, v);
-        Store64(out + 8, v);
-        Store64(out + 16, v);
-        out += 24;
-        while (out < end) {
-            Store64(out, v);
-            out += 8;
         }
     } else {
         // Write one period-aligned stretch bytewise, then copy words from a distance that is
@@ -472,6 +489,19 @@ inline void Decoder::CopyMatch(uint8_t* out, size_t length, size_t offset) {
             src += 8;
         }
     }
+}
+
+// Copies a match near the end of the output: nothing is written past it.
+inline void Decoder::CopyMatchExact(uint8_t* out, size_t length, size_t offset) {
+    const uint8_t* src = out - offset;
+    size_t i = 0;
+    if (offset >= 16) {
+        for (; i + 16 <= length; i += 16) Copy16(out + i, src + i);
+    } else if (offset == 1) {
+        std::memset(out, *src, length);
+        return;
+    }
+    for (; i < length; ++i) out[i] = src[i];
 }
 
 InflateStatus Decoder::Codes(const uint32_t* lit, unsigned litBits, const uint32_t* off, unsigned offBits) {
@@ -500,9 +530,10 @@ InflateStatus Decoder::Codes(const uint32_t* lit, unsigned litBits, const uint32
         left |= 56;                          \
     } while (0)
     // Fast loop: one refill gives at least 56 bits, enough for a length with its extra
-    // bits and an offset with its extra bits (48); room for the longest match plus the
-    // word-copy overrun is checked once per symbol.
-    while (inEnd - in >= 16 && outEnd - out >= 258 + 16) {
+    // bits and an offset with its extra bits (48). Room for a few literals is checked once
+    // per round; a match is copied with wide stores only when the output has room for
+    // their overrun, exactly otherwise (the last matches of a tile).
+    while (inEnd - in >= 16 && outEnd - out >= 32) {
         NB_REFILL_FAST();
         uint32_t entry = lit[buf & kLitMask];
         if (entry & kLiteral) {
@@ -557,7 +588,15 @@ InflateStatus Decoder::Codes(const uint32_t* lit, unsigned litBits, const uint32
                 status = InflateStatus::BadData;
                 goto done;
             }
-            CopyMatch(out, length, offset);
+            const size_t room = static_cast<size_t>(outEnd - out);
+            if (room >= length + 32) {
+                CopyMatch(out, length, offset);
+            } else if (length <= room) {
+                CopyMatchExact(out, length, offset);
+            } else {
+                status = InflateStatus::OutputFull;
+                goto done;
+            }
             out += length;
         }
     }
@@ -624,11 +663,10 @@ InflateStatus Decoder::Codes(const uint32_t* lit, unsigned litBits, const uint32
             status = InflateStatus::OutputFull;
             break;
         }
-        if (static_cast<size_t>(outEnd - out) >= length + 24) {
+        if (static_cast<size_t>(outEnd - out) >= length + 32) {
             CopyMatch(out, length, offset);
         } else {
-            const uint8_t* src = out - offset;
-            for (size_t i = 0; i < length; ++i) out[i] = src[i];
+            CopyMatchExact(out, length, offset);
         }
         out += length;
     }
