@@ -4,6 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "draw/brush_params.h"
 #include "draw/draw_context.h"
 #include "draw/sin360.h"
@@ -75,19 +79,60 @@ void SolveRange(int64_t a, int64_t step, int64_t lo, int64_t hi, int64_t& first,
     }
 }
 
+// Offsets into the tip (row * h + column) of count samples starting at tip position (c, r)
+// and stepping by (u, sn), all inside the tip. Out has room for count rounded up to 4.
+void SampleOffsets(int32_t c, int32_t r, int32_t u, int32_t sn, int h, int count, int32_t* out) {
+    int k = 0;
+#if defined(__SSE2__)
+    if (h < 32768) {
+        // Column in the low and row in the high half of each lane; one multiply-add
+        // forms row * h + column. Lanes past the run compute values nobody reads.
+        const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
+        const __m128i uv = _mm_set1_epi32(u), snv = _mm_set1_epi32(sn);
+        // lane * step, as the low halves of 32 x 32 bit products (wrapping past the run).
+        auto times = [&](__m128i step) {
+            const __m128i even = _mm_mul_epu32(step, lane);
+            const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(step, 32), _mm_srli_epi64(lane, 32));
+            return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                                      _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+        };
+        __m128i cv = _mm_add_epi32(_mm_set1_epi32(c), times(uv));
+        __m128i rv = _mm_add_epi32(_mm_set1_epi32(r), times(snv));
+        const __m128i cStep = _mm_slli_epi32(uv, 2), rStep = _mm_slli_epi32(snv, 2);
+        const __m128i highHalf = _mm_set1_epi32(static_cast<int32_t>(0xFFFF0000u));
+        const __m128i factors = _mm_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(h) << 16) | 1u));
+        for (; k < count; k += 4) {
+            const __m128i packed =
+                _mm_or_si128(_mm_srli_epi32(cv, 12), _mm_and_si128(_mm_slli_epi32(rv, 4), highHalf));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_madd_epi16(packed, factors));
+            cv = _mm_add_epi32(cv, cStep);
+            rv = _mm_add_epi32(rv, rStep);
+        }
+        return;
+    }
+#endif
+    for (; k < count; ++k) {
+        out[k] = (r >> 12) * h + (c >> 12);
+        c += u;
+        r += sn;
+    }
+}
+
 // Any rotation. Sample (i, j) of the whole box (i across, j down) sits at tip position
 // col = col0 + i u - j sn, row = row0 + i sn + j u. Along one sample row both are linear
 // in i, so the samples that fall inside the tip form one run, found by solving the two
 // bounds; only those are read, and samples outside it are never visited.
-void ShapeRotated(const uint8_t* tip, const DabGeometry& g, uint16_t* cells) {
+void ShapeRotated(const uint8_t* tip, const DabGeometry& g, DabScratch& scratch, uint16_t* cells) {
     const int n = 1 << g.s;
     const int h = g.h;
     const int64_t limit = int64_t{h} * 4096 - 1;
     const int64_t columns = int64_t{g.width} * n;
-    std::vector<uint32_t> accBuf(g.width);
-    std::vector<uint8_t> touchedBuf(g.width);
-    uint32_t* acc = accBuf.data();
-    uint8_t* touched = touchedBuf.data();
+    scratch.acc32.resize(g.width);
+    scratch.touched.resize(g.width);
+    uint32_t* acc = scratch.acc32.data();
+    uint8_t* touched = scratch.touched.data();
+    scratch.sampleIndex.resize(static_cast<size_t>(columns) + 4);
+    int32_t* index = scratch.sampleIndex.data();
     for (int py = 0; py < g.height; ++py) {
         std::fill(acc, acc + g.width, 0u);
         std::fill(touched, touched + g.width, uint8_t{0});
@@ -101,18 +146,22 @@ void ShapeRotated(const uint8_t* tip, const DabGeometry& g, uint16_t* cells) {
             const int64_t first = std::max({f1, f2, int64_t{0}});
             const int64_t end = std::min({e1, e2, columns});
             if (first >= end) continue;
-            int32_t c = static_cast<int32_t>(colStart + first * g.u);
-            int32_t r = static_cast<int32_t>(rowStart + first * g.sn);
+            const int32_t c = static_cast<int32_t>(colStart + first * g.u);
+            const int32_t r = static_cast<int32_t>(rowStart + first * g.sn);
+            const int count = static_cast<int>(end - first);
+            // The texel offsets of the run first, then the sums: the reads no longer wait
+            // on the position arithmetic.
+            SampleOffsets(c, r, g.u, g.sn, h, count, index);
             for (int64_t i = first; i < end;) {
                 // One pixel's share of the run, summed in a register.
                 const int64_t stop = std::min(end, ((i >> g.s) + 1) << g.s);
+                const int32_t* k = index + (i - first);
+                const int32_t* kEnd = index + (stop - first);
                 uint32_t sum = 0;
-                for (; i < stop; ++i) {
-                    sum += tip[static_cast<size_t>(r >> 12) * h + (c >> 12)];
-                    c += g.u;
-                    r += g.sn;
-                }
-                acc[(i - 1) >> g.s] += sum;
+                for (; k + 4 <= kEnd; k += 4) sum += tip[k[0]] + tip[k[1]] + tip[k[2]] + tip[k[3]];
+                for (; k < kEnd; ++k) sum += tip[*k];
+                acc[(stop - 1) >> g.s] += sum;
+                i = stop;
             }
             std::fill(touched + (first >> g.s), touched + ((end - 1) >> g.s) + 1, uint8_t{1});
         }
@@ -121,16 +170,8 @@ void ShapeRotated(const uint8_t* tip, const DabGeometry& g, uint16_t* cells) {
     }
 }
 
-// The samples of one axis of an axis-aligned grid: for each pixel along the axis the runs
-// of equal tip index its samples hit, as (index, count).
-struct AxisRuns {
-    std::vector<int32_t> start;  // per pixel: first run; start[pixels] = end
-    std::vector<int32_t> index;
-    std::vector<uint16_t> count;
-};
-
-void BuildAxisRuns(int32_t first, int32_t step, int n, int pixels, unsigned h, AxisRuns& a) {
-    a.start.assign(pixels + 1, 0);
+void BuildAxisRuns(int32_t first, int32_t step, int n, int pixels, unsigned h, DabAxisRuns& a) {
+    a.start.resize(pixels + 1);
     a.index.clear();
     a.count.clear();
     int32_t pos = first;
@@ -152,39 +193,88 @@ void BuildAxisRuns(int32_t first, int32_t step, int n, int pixels, unsigned h, A
     a.start[pixels] = static_cast<int32_t>(a.index.size());
 }
 
-// Per-pixel column sums of one tip row. Pixels whose n samples all fall inside the tip
-// and each on a texel of its own (the tip is sampled no finer than its texels) are summed
-// from a fixed stride pattern; the others walk their runs.
-template <int kN>
-void RowSums(const uint8_t* tipRow, const AxisRuns& cols, const int32_t* firstIndex, int pxLo, int pxHi,
-             int fastLo, int fastHi, uint16_t* out) {
+// Column sums of one pixel row: for each tip column in [cLo, cHi), the sum over the
+// pixel row's sample rows of the texel they read there (rows given as runs of equal tip
+// row with their counts). At most n * 255, so 16 bits hold them.
+void ColumnSums(const uint8_t* tip, size_t h, const int32_t* rowIndex, const uint16_t* rowCount, int runs, int cLo,
+                int cHi, uint16_t* out) {
+    int c = cLo;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; c + 16 <= cHi; c += 16) {
+        __m128i lo = zero, hi = zero;
+        for (int k = 0; k < runs; ++k) {
+            const __m128i v =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(tip + static_cast<size_t>(rowIndex[k]) * h + c));
+            __m128i vl = _mm_unpacklo_epi8(v, zero), vh = _mm_unpackhi_epi8(v, zero);
+            if (rowCount[k] != 1) {
+                const __m128i w = _mm_set1_epi16(static_cast<int16_t>(rowCount[k]));
+                vl = _mm_mullo_epi16(vl, w);
+                vh = _mm_mullo_epi16(vh, w);
+            }
+            lo = _mm_add_epi16(lo, vl);
+            hi = _mm_add_epi16(hi, vh);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (c - cLo)), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (c - cLo) + 8), hi);
+    }
+#endif
+    for (; c < cHi; ++c) {
+        uint32_t sum = 0;
+        for (int k = 0; k < runs; ++k) sum += tip[static_cast<size_t>(rowIndex[k]) * h + c] * rowCount[k];
+        out[c - cLo] = static_cast<uint16_t>(sum);
+    }
+}
+
+// Per-pixel sums over sample columns of one row of values indexed by tip column (the
+// tip row itself, or column sums). Pixels whose n samples all fall inside the tip and
+// each on a column of its own are summed from a fixed stride pattern; the others walk
+// their runs.
+template <int kN, typename T>
+void PixelSums(const T* line, const DabAxisRuns& cols, const int32_t* fixedIndex, int pxLo, int pxHi, int fastLo,
+               int fastHi, uint32_t* out) {
     const int32_t* start = cols.start.data();
     const int32_t* index = cols.index.data();
     const uint16_t* count = cols.count.data();
     auto slow = [&](int px) {
         uint32_t sum = 0;
-        for (int k = start[px]; k < start[px + 1]; ++k) sum += tipRow[index[k]] * count[k];
-        out[px] = static_cast<uint16_t>(sum);
+        for (int k = start[px]; k < start[px + 1]; ++k) sum += line[index[k]] * uint32_t{count[k]};
+        out[px] = sum;
     };
     for (int px = pxLo; px < fastLo; ++px) slow(px);
     for (int px = fastLo; px < fastHi; ++px) {
-        const int32_t* idx = firstIndex + static_cast<size_t>(px) * kN;
+        const int32_t* idx = fixedIndex + static_cast<size_t>(px) * kN;
         uint32_t sum = 0;
-        for (int i = 0; i < kN; ++i) sum += tipRow[idx[i]];
-        out[px] = static_cast<uint16_t>(sum);
+        for (int i = 0; i < kN; ++i) sum += line[idx[i]];
+        out[px] = sum;
     }
     for (int px = std::max(fastHi, fastLo); px < pxHi; ++px) slow(px);
 }
 
+template <typename T>
+void PixelSumsN(int n, const T* line, const DabAxisRuns& cols, const int32_t* fixedIndex, int pxLo, int pxHi,
+                int fastLo, int fastHi, uint32_t* out) {
+    switch (n) {
+        case 4: PixelSums<4>(line, cols, fixedIndex, pxLo, pxHi, fastLo, fastHi, out); break;
+        case 8: PixelSums<8>(line, cols, fixedIndex, pxLo, pxHi, fastLo, fastHi, out); break;
+        default: PixelSums<16>(line, cols, fixedIndex, pxLo, pxHi, fastLo, fastHi, out); break;
+    }
+}
+
 // No rotation component across rows (sn == 0): the sample (i, j) reads tip row R(j) at
-// column C(i), so the sum of a pixel is the sum over its sample rows of that row's sums
-// over its sample columns. Each tip row's per-pixel column sums are formed once (also
-// when two pixel rows share the tip row) and weighted by how many of the pixel's sample
-// rows hit it; samples outside the tip are left out from the start.
-void ShapeAxisAligned(const uint8_t* tip, const DabGeometry& g, uint16_t* cells) {
+// column C(i), so the sum of a pixel is a sum over its sample rows and sample columns
+// that can be taken one axis at a time; samples outside the tip are left out from the
+// start. When the samples lie close together along a row, the sums down each tip column
+// over the pixel row's sample rows come first, 16 columns at a time, and each pixel then
+// sums its columns of that. When they lie far apart, reading whole tip rows would mostly
+// read texels no sample hits: each tip row's per-pixel sums come first instead (formed
+// once also when two pixel rows share the tip row), weighted by how many of the pixel
+// row's sample rows hit it.
+void ShapeAxisAligned(const uint8_t* tip, const DabGeometry& g, DabScratch& scratch, uint16_t* cells) {
     const int n = 1 << g.s;
     const unsigned h = static_cast<unsigned>(g.h);
-    AxisRuns cols, rows;
+    DabAxisRuns& cols = scratch.cols;
+    DabAxisRuns& rows = scratch.rows;
     BuildAxisRuns(g.col0, g.u, n, g.width, h, cols);
     BuildAxisRuns(g.row0, g.u, n, g.height, h, rows);
     const int32_t* colStart = cols.start.data();
@@ -194,9 +284,12 @@ void ShapeAxisAligned(const uint8_t* tip, const DabGeometry& g, uint16_t* cells)
     int pxLo = 0, pxHi = g.width;
     while (pxLo < pxHi && colStart[pxLo] == colStart[pxLo + 1]) ++pxLo;
     while (pxHi > pxLo && colStart[pxHi - 1] == colStart[pxHi]) --pxHi;
+    if (pxLo >= pxHi) {
+        std::fill(cells, cells + static_cast<size_t>(g.width) * g.height, uint16_t{0});
+        return;
+    }
 
-    // Pixels with n runs of one sample each: their texel indices in a fixed stride.
-    std::vector<int32_t> fixedIndex;
+    // Pixels with n runs of one sample each: their tip columns in a fixed stride.
     int fastLo = pxHi, fastHi = pxHi;
     for (int px = pxLo; px < pxHi; ++px) {
         if (colStart[px + 1] - colStart[px] != n) continue;
@@ -205,38 +298,56 @@ void ShapeAxisAligned(const uint8_t* tip, const DabGeometry& g, uint16_t* cells)
     }
     for (int px = fastLo; px < fastHi; ++px)
         if (colStart[px + 1] - colStart[px] != n) fastHi = fastLo = pxHi;  // not contiguous: none fast
+    std::vector<int32_t>& fixedIndex = scratch.fixedIndex;
     if (fastLo < fastHi) {
         fixedIndex.resize(static_cast<size_t>(g.width) * n);
         for (int px = fastLo; px < fastHi; ++px)
             for (int i = 0; i < n; ++i) fixedIndex[static_cast<size_t>(px) * n + i] = cols.index[colStart[px] + i];
     }
 
-    std::vector<uint16_t> accBuf(g.width), sumBuf(g.width);
-    uint16_t* acc = accBuf.data();
-    uint16_t* rowSums = sumBuf.data();
+    // The tip columns any sample reads.
+    int cLo = INT32_MAX, cHi = -1;
+    for (int k = colStart[pxLo]; k < colStart[pxHi]; ++k) {
+        cLo = std::min(cLo, cols.index[k]);
+        cHi = std::max(cHi, cols.index[k]);
+    }
+    ++cHi;
+    const int64_t samplesAcross = int64_t{pxHi - pxLo} * n;
+    const bool columnsFirst = int64_t{cHi - cLo} <= 3 * samplesAcross;
+
+    scratch.acc32.resize(g.width);
+    uint32_t* acc = scratch.acc32.data();
+    scratch.sums.resize(columnsFirst ? static_cast<size_t>(cHi - cLo) : static_cast<size_t>(g.width));
+    uint16_t* sums = scratch.sums.data();
+    uint32_t* rowSums = nullptr;
+    if (!columnsFirst) {
+        scratch.rowSums.resize(g.width);
+        rowSums = scratch.rowSums.data();
+    }
     int32_t lastTipRow = -1;
     const int shift = 2 * g.s;
     for (int py = 0; py < g.height; ++py) {
         uint16_t* out = cells + static_cast<size_t>(py) * g.width;
         const int r0 = rowStart[py], r1 = rowStart[py + 1];
-        if (r0 == r1 || pxLo >= pxHi) {
+        if (r0 == r1) {
             std::fill(out, out + g.width, uint16_t{0});
             continue;
         }
-        std::fill(acc + pxLo, acc + pxHi, uint16_t{0});
-        for (int r = r0; r < r1; ++r) {
-            const int32_t tipRowIndex = rows.index[r];
-            if (tipRowIndex != lastTipRow) {
-                const uint8_t* tipRow = tip + static_cast<size_t>(tipRowIndex) * h;
-                switch (n) {
-                    case 4: RowSums<4>(tipRow, cols, fixedIndex.data(), pxLo, pxHi, fastLo, fastHi, rowSums); break;
-                    case 8: RowSums<8>(tipRow, cols, fixedIndex.data(), pxLo, pxHi, fastLo, fastHi, rowSums); break;
-                    default: RowSums<16>(tipRow, cols, fixedIndex.data(), pxLo, pxHi, fastLo, fastHi, rowSums); break;
+        if (columnsFirst) {
+            ColumnSums(tip, h, rows.index.data() + r0, rows.count.data() + r0, r1 - r0, cLo, cHi, sums);
+            PixelSumsN(n, sums - cLo, cols, fixedIndex.data(), pxLo, pxHi, fastLo, fastHi, acc);
+        } else {
+            std::fill(acc + pxLo, acc + pxHi, 0u);
+            for (int r = r0; r < r1; ++r) {
+                const int32_t tipRowIndex = rows.index[r];
+                if (tipRowIndex != lastTipRow) {
+                    PixelSumsN(n, tip + static_cast<size_t>(tipRowIndex) * h, cols, fixedIndex.data(), pxLo, pxHi,
+                               fastLo, fastHi, rowSums);
+                    lastTipRow = tipRowIndex;
                 }
-                lastTipRow = tipRowIndex;
+                const uint32_t weight = rows.count[r];
+                for (int px = pxLo; px < pxHi; ++px) acc[px] += rowSums[px] * weight;
             }
-            const uint16_t weight = rows.count[r];
-            for (int px = pxLo; px < pxHi; ++px) acc[px] = static_cast<uint16_t>(acc[px] + rowSums[px] * weight);
         }
         std::fill(out, out + pxLo, uint16_t{0});
         for (int px = pxLo; px < pxHi; ++px) out[px] = static_cast<uint16_t>((acc[px] >> shift) | 0x100);
@@ -246,16 +357,16 @@ void ShapeAxisAligned(const uint8_t* tip, const DabGeometry& g, uint16_t* cells)
 
 }  // namespace
 
-void ComputeDabShape(const GreyImage& tip, const DabGeometry& g, DabShape& out) {
+void ComputeDabShape(const GreyImage& tip, const DabGeometry& g, DabScratch& scratch, DabShape& out) {
     out.width = g.width;
     out.height = g.height;
-    out.cells.assign(static_cast<size_t>(g.width) * g.height, 0);
+    out.cells.resize(static_cast<size_t>(g.width) * g.height);
     if (g.sn == 0)
-        ShapeAxisAligned(tip.Data(), g, out.cells.data());
+        ShapeAxisAligned(tip.Data(), g, scratch, out.cells.data());
     else
-        ShapeRotated(tip.Data(), g, out.cells.data());
-    out.rowLo.assign(g.height, 0);
-    out.rowHi.assign(g.height, 0);
+        ShapeRotated(tip.Data(), g, scratch, out.cells.data());
+    out.rowLo.resize(g.height);
+    out.rowHi.resize(g.height);
     for (int py = 0; py < g.height; ++py) {
         const uint16_t* row = out.cells.data() + static_cast<size_t>(py) * g.width;
         int lo = 0, hi = g.width;
@@ -264,6 +375,11 @@ void ComputeDabShape(const GreyImage& tip, const DabGeometry& g, DabShape& out) 
         out.rowLo[py] = lo;
         out.rowHi[py] = hi;
     }
+}
+
+void ComputeDabShape(const GreyImage& tip, const DabGeometry& g, DabShape& out) {
+    DabScratch scratch;
+    ComputeDabShape(tip, g, scratch, out);
 }
 
 void Dab(DrawContext& dc, double cx, double cy, double d, int opacity) {
@@ -276,19 +392,28 @@ void Dab(DrawContext& dc, double cx, double cy, double d, int opacity) {
     DabGeometry g;
     if (!ComputeDabGeometry(cx, cy, d, angle, tip.Width(), g)) return;
 
-    DabKey key{dc.dabCache.Enabled() ? dc.dabCache.TipPrint(tip) : 0,
-               g.h, g.s, g.u, g.sn, g.col0, g.row0, g.width, g.height};
-    const DabShape* shape = dc.dabCache.Find(key);
-    DabShape local;
-    if (!shape) {
-        ComputeDabShape(tip, g, local);
-        shape = dc.dabCache.Insert(key, std::move(local));
-        if (!shape) shape = &local;
+    DabScratch& scratch = dc.dabCache.Scratch();
+    const DabShape* shape = nullptr;
+    if (dc.dabCache.Enabled()) {
+        const DabKey key{dc.dabCache.TipPrint(tip), g.h, g.s, g.u, g.sn, g.col0, g.row0, g.width, g.height};
+        shape = dc.dabCache.Find(key);
+        if (!shape) {
+            DabShape fresh;
+            ComputeDabShape(tip, g, scratch, fresh);
+            shape = dc.dabCache.Insert(key, std::move(fresh));
+            if (!shape) {
+                scratch.shape = std::move(fresh);  // too large to keep: not moved from
+                shape = &scratch.shape;
+            }
+        }
+    } else {
+        ComputeDabShape(tip, g, scratch, scratch.shape);
+        shape = &scratch.shape;
     }
 
     const int16_t* table = dc.dabCache.ValueTable(opacity, !bp || bp->antialias, bp && bp->overwriteClear);
-    std::vector<int16_t> values(g.width);
-    int16_t* v = values.data();
+    scratch.values.resize(g.width);
+    int16_t* v = scratch.values.data();
     for (int py = 0; py < g.height; ++py) {
         const int lo = shape->rowLo[py], hi = shape->rowHi[py];
         if (lo >= hi) continue;

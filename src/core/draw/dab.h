@@ -26,6 +26,8 @@ bool ComputeDabGeometry(double cx, double cy, double d, int angle, int tipSide, 
 
 // The coverage map of a dab (cells as in DabShape), computed directly.
 void ComputeDabShape(const GreyImage& tip, const DabGeometry& g, DabShape& out);
+// The same with work buffers that are kept from dab to dab.
+void ComputeDabShape(const GreyImage& tip, const DabGeometry& g, DabScratch& scratch, DabShape& out);
 
 // Cx, cy in canvas pixels, d the diameter in pixels, opacity 0..255. Uses dc.brushShape,
 // dc.brush (antialias, overwriteClear, dabAngle) and dc.pixelSink.

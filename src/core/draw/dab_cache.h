@@ -26,6 +26,26 @@ struct DabShape {
     size_t Bytes() const { return cells.size() * sizeof(uint16_t) + rowLo.size() * 2 * sizeof(int32_t); }
 };
 
+// The samples of one axis of an axis-aligned grid: for each pixel along the axis the runs
+// of equal tip index its samples hit, as (index, count).
+struct DabAxisRuns {
+    std::vector<int32_t> start;  // per pixel: first run; start[pixels] = end
+    std::vector<int32_t> index;
+    std::vector<uint16_t> count;
+};
+
+// Work buffers of the dab computation, kept from dab to dab so that a stroke does not
+// allocate for every dab.
+struct DabScratch {
+    DabAxisRuns cols, rows;
+    std::vector<int32_t> fixedIndex, sampleIndex;
+    std::vector<uint32_t> acc32, rowSums;
+    std::vector<uint16_t> sums;
+    std::vector<uint8_t> touched;
+    std::vector<int16_t> values;
+    DabShape shape;  // the map of the current dab when it is not kept
+};
+
 struct DabKey {
     uint64_t tipPrint = 0;
     int32_t h = 0, s = 0, u = 0, sn = 0, col0 = 0, row0 = 0, width = 0, height = 0;
@@ -74,6 +94,8 @@ public:
         return values_;
     }
 
+    DabScratch& Scratch() { return scratch_; }
+
     // Fingerprint of the tip's size and bytes (remembered while the tip stays the same).
     uint64_t TipPrint(const GreyImage& tip);
     const DabShape* Find(const DabKey& key);
@@ -95,6 +117,7 @@ private:
     uint64_t tipPrint_ = 0;
     int valueKey_ = -1;
     int16_t values_[512] = {};
+    DabScratch scratch_;
 };
 
 }  // namespace nibora
