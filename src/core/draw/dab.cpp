@@ -118,6 +118,17 @@ void SampleOffsets(int32_t c, int32_t r, int32_t u, int32_t sn, int h, int count
     }
 }
 
+// Adds to acc[px] for px in [pxFirst, pxEnd) the kN texels at the next offsets of each.
+template <int kN>
+const int32_t* WholePixelSums(const uint8_t* tip, const int32_t* k, int64_t pxFirst, int64_t pxEnd, uint32_t* acc) {
+    for (int64_t px = pxFirst; px < pxEnd; ++px, k += kN) {
+        uint32_t sum = 0;
+        for (int i = 0; i < kN; ++i) sum += tip[k[i]];
+        acc[px] += sum;
+    }
+    return k;
+}
+
 // Any rotation. Sample (i, j) of the whole box (i across, j down) sits at tip position
 // col = col0 + i u - j sn, row = row0 + i sn + j u. Along one sample row both are linear
 // in i, so the samples that fall inside the tip form one run, found by solving the two
@@ -152,17 +163,23 @@ void ShapeRotated(const uint8_t* tip, const DabGeometry& g, DabScratch& scratch,
             // The texel offsets of the run first, then the sums: the reads no longer wait
             // on the position arithmetic.
             SampleOffsets(c, r, g.u, g.sn, h, count, index);
-            for (int64_t i = first; i < end;) {
-                // One pixel's share of the run, summed in a register.
-                const int64_t stop = std::min(end, ((i >> g.s) + 1) << g.s);
-                const int32_t* k = index + (i - first);
-                const int32_t* kEnd = index + (stop - first);
+            const int32_t* k = index;
+            auto partial = [&](int64_t from, int64_t to) {
                 uint32_t sum = 0;
-                for (; k + 4 <= kEnd; k += 4) sum += tip[k[0]] + tip[k[1]] + tip[k[2]] + tip[k[3]];
-                for (; k < kEnd; ++k) sum += tip[*k];
-                acc[(stop - 1) >> g.s] += sum;
-                i = stop;
+                for (int64_t i = from; i < to; ++i) sum += tip[*k++];
+                acc[from >> g.s] += sum;
+            };
+            // Pixels the run covers whole take n samples each; the first and last may
+            // take part of theirs.
+            const int64_t fullFirst = std::min(end, ((first + n - 1) >> g.s) << g.s);
+            const int64_t fullEnd = std::max(fullFirst, (end >> g.s) << g.s);
+            if (first < fullFirst) partial(first, fullFirst);
+            switch (n) {
+                case 4: k = WholePixelSums<4>(tip, k, fullFirst >> g.s, fullEnd >> g.s, acc); break;
+                case 8: k = WholePixelSums<8>(tip, k, fullFirst >> g.s, fullEnd >> g.s, acc); break;
+                default: k = WholePixelSums<16>(tip, k, fullFirst >> g.s, fullEnd >> g.s, acc); break;
             }
+            if (fullEnd < end) partial(fullEnd, end);
             std::fill(touched + (first >> g.s), touched + ((end - 1) >> g.s) + 1, uint8_t{1});
         }
         for (int px = 0; px < g.width; ++px)
