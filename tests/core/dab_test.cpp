@@ -148,6 +148,32 @@ TEST(Dab, MatchesReferenceArithmetic) {
     }
 }
 
+// A pressure stroke without the shape cache: size and angle change from dab to dab, so
+// every dab is computed afresh in the work buffers the previous, differently sized dab
+// left behind (larger, smaller, upright and rotated in turn).
+TEST(Dab, ChangingSizeInOneContextMatchesReference) {
+    const GreyImage disc = GreyImage::Disc(400);
+    DabSetup t;
+    t.dc.brushShape = &disc;
+    t.dc.dabCache.SetEnabled(false);
+    const struct {
+        double d;
+        int angle;
+    } dabs[] = {{120, 0}, {4.5, 0}, {61, 30}, {9.7, 0}, {200, 0}, {33, 0}, {2.2, 300}, {75, 0}, {12, 0}};
+    double x = 300.25;
+    for (const auto& dab : dabs) {
+        t.layer.FreeTiles();
+        t.bp.dabAngle = dab.angle;
+        Dab(t.dc, x, 400.6, dab.d, 255);
+        const RefDab ref = ReferenceDab(disc, x, 400.6, dab.d, dab.angle);
+        for (int py = 0; py < ref.h; ++py)
+            for (int px = 0; px < ref.w; ++px)
+                ASSERT_EQ(t.layer.GetPixel(ref.x0 + px, ref.y0 + py), ref.level[py * ref.w + px])
+                    << "d=" << dab.d << " angle=" << dab.angle << " at " << px << "," << py;
+        x += 0.37;
+    }
+}
+
 TEST(Dab, NegativeCentreAndPartlyOutsideCanvas) {
     const GreyImage noise = RandomTip(16, 3);
     ExpectDabMatches(noise, 5.3, 2.1, 30, 0, true);
