@@ -103,99 +103,49 @@ inline uint32_t Reverse(uint32_t code, int len) {
     return r >> (16 - len);
 }
 
-// Incomplete codes (no codeword, or a single codeword of length 1): a plain fill that
-// leaves the unused half invalid.
-void BuildIncompleteTable(const uint8_t* lens, int numSyms, const uint32_t* results, int tableBits,
-                          uint32_t* table) {
-    const int mainSize = 1 << tableBits;
-    for (int i = 0; i < mainSize; ++i) table[i] = kInvalid;
-    for (int s = 0; s < numSyms; ++s) {
-        if (lens[s] != 1) continue;
-        const uint32_t entry = results[s] + (1u << 8) + 1u;
-        for (int i = 0; i < mainSize; i += 2) table[i] = entry;
-    }
-}
-
-// Builds a decode table for canonical codeword lengths. Over-subscribed codes fail;
+// Builds a decode table from the symbols grouped by codeword length: count[len] symbols
+// of each length 1-15, in value order at syms + len * stride. Over-subscribed codes fail;
 // incomplete codes fail unless they have no codeword at all or a single codeword of
 // length 1 (the cases zlib accepts; mustBeComplete refuses those too, as for a precode).
 //
-// Complete codes are built the fast way: codewords in canonical order, each written once
-// into the part of the main table its length covers, the table doubled by copying when
-// the length grows; longer codewords go into subtables sized to just hold them.
-bool BuildTable(const uint8_t* lens, int numSyms, const uint32_t* results, int maxBits,
+// The main table is only as wide as the longest codeword (at most maxBits): small tiles
+// have short codes, and a narrower table is quicker to fill. Codewords in canonical order
+// are each written once into the part of the main table their length covers, the table
+// doubled by copying when the length grows; longer codewords go into subtables sized to
+// just hold them.
+bool BuildTable(const int* count, const uint16_t* syms, int stride, const uint32_t* results, int maxBits,
                 uint32_t* table, int maxEntries, bool mustBeComplete, int* bitsOut) {
-    // The symbols are counted and sorted in four contiguous quarters at once, each with its
-    // own counters: runs of equal lengths would otherwise wait on one counter in memory.
-    // A quarter's symbols stay in value order, and the quarters follow each other, so the
-    // sort is stable. The remainder after four equal quarters belongs to the last one.
-    const int q = numSyms / 4;
-    int cnt[4][kMaxCodeLen + 1] = {};
-    for (int j = 0; j < q; ++j) {
-        cnt[0][lens[j]]++;
-        cnt[1][lens[q + j]]++;
-        cnt[2][lens[2 * q + j]]++;
-        cnt[3][lens[3 * q + j]]++;
-    }
-    for (int s = 4 * q; s < numSyms; ++s) cnt[3][lens[s]]++;
-    int count[kMaxCodeLen + 1];
-    for (int len = 0; len <= kMaxCodeLen; ++len) {
-        count[len] = cnt[0][len] + cnt[1][len] + cnt[2][len] + cnt[3][len];
-    }
     int left = 1;
     int maxLen = 1;
+    int used = 0;
     for (int len = 1; len <= kMaxCodeLen; ++len) {
         left = (left << 1) - count[len];
         if (left < 0) return false;
         if (count[len]) maxLen = len;
+        used += count[len];
     }
-    // The main table is only as wide as the longest codeword: small tiles have short
-    // codes, and a narrower table is quicker to fill.
     const int tableBits = maxLen < maxBits ? maxLen : maxBits;
     *bitsOut = tableBits;
     if (left > 0) {
-        const int used = numSyms - count[0];
         if (mustBeComplete || (used != 0 && !(used == 1 && count[1] == 1))) return false;
-        BuildIncompleteTable(lens, numSyms, results, tableBits, table);
+        // No codeword, or one of a single bit: the table has two entries.
+        table[0] = used ? results[syms[stride]] + (1u << 8) + 1u : kInvalid;
+        table[1] = kInvalid;
         return true;
     }
-    // Symbols sorted by codeword length, then by value; unused symbols (length 0) go last,
-    // which keeps the loop free of a test per symbol.
-    int pos[4][kMaxCodeLen + 1];
-    int p = 0;
-    for (int len = 1; len <= kMaxCodeLen; ++len) {
-        for (int c = 0; c < 4; ++c) {
-            pos[c][len] = p;
-            p += cnt[c][len];
-        }
-    }
-    for (int c = 0; c < 4; ++c) {
-        pos[c][0] = p;
-        p += cnt[c][0];
-    }
-    uint16_t sorted[kNumLitlen];
-    for (int j = 0; j < q; ++j) {
-        sorted[pos[0][lens[j]]++] = static_cast<uint16_t>(j);
-        sorted[pos[1][lens[q + j]]++] = static_cast<uint16_t>(q + j);
-        sorted[pos[2][lens[2 * q + j]]++] = static_cast<uint16_t>(2 * q + j);
-        sorted[pos[3][lens[3 * q + j]]++] = static_cast<uint16_t>(3 * q + j);
-    }
-    for (int s = 4 * q; s < numSyms; ++s) sorted[pos[3][lens[s]]++] = static_cast<uint16_t>(s);
-    const uint16_t* sym = sorted;
-    // Codewords up to the main table's width: each one computed from the first of its
-    // length, so that the stores do not wait on each other; the table holds the codewords
-    // of the lengths so far and is doubled by copying when the length grows.
+    // Each codeword computed from the first of its length, so that the stores do not wait
+    // on each other.
     int len = 1;
     while (count[len] == 0) ++len;
     uint32_t tableEnd = 1u << len;
     uint32_t code = 0;
     for (;;) {
         const int n = count[len];
+        const uint16_t* sym = syms + len * stride;
         const uint32_t add = (static_cast<uint32_t>(len) << 8) + static_cast<uint32_t>(len);
         for (int k = 0; k < n; ++k) {
             table[Reverse(code + static_cast<uint32_t>(k), len)] = results[sym[k]] + add;
         }
-        sym += n;
         code += static_cast<uint32_t>(n);
         if (len == tableBits) break;
         std::memcpy(table + tableEnd, table, tableEnd * sizeof *table);
@@ -204,19 +154,15 @@ bool BuildTable(const uint8_t* lens, int numSyms, const uint32_t* results, int m
         ++len;
     }
     if (code == (1u << tableBits)) return true;
-    // Longer codewords go into subtables. Here the codeword is kept bit-reversed and
-    // incremented in place: that sets the highest clear bit below the length and clears
-    // the bits above it.
+    // Longer codewords. Here the codeword is kept bit-reversed and incremented in place:
+    // that sets the highest clear bit below the length and clears the bits above it.
     do {
         code <<= 1;
         ++len;
     } while (count[len] == 0);
     uint32_t codeword = Reverse(code, len);
     int remaining = count[len];
-    auto next = [&]() {
-        const uint32_t bit = 1u << (31 - __builtin_clz(codeword ^ ((1u << len) - 1)));
-        codeword = (codeword & (bit - 1)) | bit;
-    };
+    const uint16_t* sym = syms + len * stride;
     const uint32_t mask = (1u << tableBits) - 1;
     uint32_t prefix = ~0u, start = 0;
     for (;;) {
@@ -224,10 +170,10 @@ bool BuildTable(const uint8_t* lens, int numSyms, const uint32_t* results, int m
             prefix = codeword & mask;
             start = tableEnd;
             int subBits = len - tableBits;
-            int used = remaining;
-            while (used < (1 << subBits)) {
+            int subUsed = remaining;
+            while (subUsed < (1 << subBits)) {
                 ++subBits;
-                used = (used << 1) + count[tableBits + subBits];
+                subUsed = (subUsed << 1) + count[tableBits + subBits];
             }
             tableEnd = start + (1u << subBits);
             if (tableEnd > static_cast<uint32_t>(maxEntries)) return false;
@@ -237,9 +183,13 @@ bool BuildTable(const uint8_t* lens, int numSyms, const uint32_t* results, int m
         const uint32_t entry = results[*sym++] + (subLen << 8) + subLen;
         for (uint32_t i = start + (codeword >> tableBits); i < tableEnd; i += 1u << subLen) table[i] = entry;
         if (codeword == (1u << len) - 1) return true;
-        next();
+        const uint32_t bit = 1u << (31 - __builtin_clz(codeword ^ ((1u << len) - 1)));
+        codeword = (codeword & (bit - 1)) | bit;
         --remaining;
-        while (remaining == 0) remaining = count[++len];
+        while (remaining == 0) {
+            remaining = count[++len];
+            sym = syms + len * stride;
+        }
     }
 }
 
@@ -358,10 +308,13 @@ InflateStatus Decoder::ReadDynamicTables() {
         DropBits(3);
     }
     if (Overran()) return InflateStatus::ShortInput;
+    int preCount[kMaxCodeLen + 1] = {};
+    uint16_t preSyms[8][kNumPrecode];
+    for (int s = 0; s < kNumPrecode; ++s) preSyms[preLens[s]][preCount[preLens[s]]++] = static_cast<uint16_t>(s);
     uint32_t precode[kPrecodeEntries];
     int preBits = 0;
-    if (!BuildTable(preLens, kNumPrecode, kResults.precode, kPrecodeBits, precode, kPrecodeEntries, true,
-                    &preBits)) {
+    if (!BuildTable(preCount, &preSyms[0][0], kNumPrecode, kResults.precode, kPrecodeBits, precode,
+                    kPrecodeEntries, true, &preBits)) {
         return InflateStatus::BadData;
     }
     const uint64_t preMask = (uint64_t{1} << preBits) - 1;
@@ -369,6 +322,14 @@ InflateStatus Decoder::ReadDynamicTables() {
     // total lengths are read afterwards, and each of them is written before.
     uint8_t lens[kNumLitlen + kNumOffset + 160];
     const int total = hlit + hdist;
+    // The symbols of both codes grouped by length as the lengths are read (the loop waits
+    // on the bit buffer, and the grouping fits in between): the tables need no sorting.
+    int count[2][kMaxCodeLen + 1] = {};
+    uint16_t groups[2][kMaxCodeLen + 1][kNumLitlen];
+    auto add = [&](int at, uint32_t len) {
+        const int code = at >= hlit;
+        groups[code][len][count[code][len]++] = static_cast<uint16_t>(code ? at - hlit : at);
+    };
     uint64_t buf = buf_;
     unsigned left = left_;
     const uint8_t* in = in_;
@@ -398,6 +359,7 @@ InflateStatus Decoder::ReadDynamicTables() {
             left -= len;
             const uint32_t sym = entry >> 16;
             if (sym < 16) {
+                add(i, sym);
                 lens[i++] = static_cast<uint8_t>(sym);
                 continue;
             }
@@ -419,6 +381,9 @@ InflateStatus Decoder::ReadDynamicTables() {
                 left -= 7;
             }
             if (repeat > total - i) return InflateStatus::BadData;
+            if (value) {
+                for (int r = 0; r < repeat; ++r) add(i + r, value);
+            }
             for (int r = 0; r < repeat; r += 16) std::memset(lens + i + r, value, 16);
             i += repeat;
         }
@@ -430,9 +395,10 @@ InflateStatus Decoder::ReadDynamicTables() {
     if (Overran()) return InflateStatus::ShortInput;
     if (lens[256] == 0) return InflateStatus::BadData;
     // Symbols past hlit and hdist have no codeword, as if their lengths were zero.
-    if (!BuildTable(lens, hlit, kResults.litlen, kLitlenBits, litlen_, kLitlenEntries, false, &litBits_) ||
-        !BuildTable(lens + hlit, hdist, kResults.offset, kOffsetBits, offset_, kOffsetEntries, false,
-                    &offBits_)) {
+    if (!BuildTable(count[0], &groups[0][0][0], kNumLitlen, kResults.litlen, kLitlenBits, litlen_,
+                    kLitlenEntries, false, &litBits_) ||
+        !BuildTable(count[1], &groups[1][0][0], kNumLitlen, kResults.offset, kOffsetBits, offset_,
+                    kOffsetEntries, false, &offBits_)) {
         return InflateStatus::BadData;
     }
     return InflateStatus::Ok;
