@@ -58,9 +58,18 @@ bool ComputeDabGeometry(double cx, double cy, double d, int angle, int tipSide, 
 
 namespace {
 
+// floor(a / b) for b != 0. The quotient is estimated in floating point (a hardware
+// integer division costs several times more, and this runs for every sample row of a
+// rotated dab) and then put right exactly.
 int64_t FloorDiv(int64_t a, int64_t b) {
-    int64_t q = a / b;
-    if (a % b != 0 && ((a < 0) != (b < 0))) --q;
+    int64_t q = static_cast<int64_t>(std::floor(static_cast<double>(a) / static_cast<double>(b)));
+    if (b > 0) {
+        while (q * b > a) --q;
+        while ((q + 1) * b <= a) ++q;
+    } else {
+        while (q * b < a) --q;
+        while ((q + 1) * b >= a) ++q;
+    }
     return q;
 }
 
@@ -189,25 +198,31 @@ void ShapeRotated(const uint8_t* tip, const DabGeometry& g, DabScratch& scratch,
 
 void BuildAxisRuns(int32_t first, int32_t step, int n, int pixels, unsigned h, DabAxisRuns& a) {
     a.start.resize(pixels + 1);
-    a.index.clear();
-    a.count.clear();
+    // At most one run per sample.
+    a.index.resize(static_cast<size_t>(pixels) * n);
+    a.count.resize(static_cast<size_t>(pixels) * n);
+    int32_t* index = a.index.data();
+    uint16_t* count = a.count.data();
+    int32_t* start = a.start.data();
+    int runs = 0;
     int32_t pos = first;
     for (int p = 0; p < pixels; ++p) {
-        a.start[p] = static_cast<int32_t>(a.index.size());
+        start[p] = runs;
         int32_t runIndex = -1;
         for (int i = 0; i < n; ++i, pos += step) {
             const unsigned t = static_cast<unsigned>(pos >> 12);
             if (t >= h) continue;
             if (static_cast<int32_t>(t) == runIndex) {
-                ++a.count.back();
+                ++count[runs - 1];
             } else {
                 runIndex = static_cast<int32_t>(t);
-                a.index.push_back(runIndex);
-                a.count.push_back(1);
+                index[runs] = runIndex;
+                count[runs] = 1;
+                ++runs;
             }
         }
     }
-    a.start[pixels] = static_cast<int32_t>(a.index.size());
+    start[pixels] = runs;
 }
 
 // Column sums of one pixel row: for each tip column in [cLo, cHi), the sum over the
