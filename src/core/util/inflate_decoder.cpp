@@ -326,9 +326,18 @@ InflateStatus Decoder::ReadDynamicTables() {
     // on the bit buffer, and the grouping fits in between): the tables need no sorting.
     int count[2][kMaxCodeLen + 1] = {};
     uint16_t groups[2][kMaxCodeLen + 1][kNumLitlen];
+    int* groupCount = count[0];
+    uint16_t* group = &groups[0][0][0];
+    int groupBase = 0;
+    int nextGroupAt = hlit;  // the lengths go on with the offset code there
     auto add = [&](int at, uint32_t len) {
-        const int code = at >= hlit;
-        groups[code][len][count[code][len]++] = static_cast<uint16_t>(code ? at - hlit : at);
+        if (at >= nextGroupAt) {
+            groupCount = count[1];
+            group = &groups[1][0][0];
+            groupBase = hlit;
+            nextGroupAt = kNumLitlen + kNumOffset;
+        }
+        group[len * kNumLitlen + static_cast<uint32_t>(groupCount[len]++)] = static_cast<uint16_t>(at - groupBase);
     };
     uint64_t buf = buf_;
     unsigned left = left_;
