@@ -1,5 +1,7 @@
 #include "util/inflate_decoder.h"
 
+#include <emmintrin.h>
+
 #include <cstring>
 
 #include "util/checksum.h"
@@ -103,6 +105,19 @@ inline uint32_t Reverse(uint32_t code, int len) {
     return r >> (16 - len);
 }
 
+// Repeats the first n entries of a table after them. Inline: the copies are small and
+// many, a library call per doubling costs more than the copy.
+inline void DoubleTable(uint32_t* table, uint32_t n) {
+    if (n < 4) {
+        for (uint32_t i = 0; i < n; ++i) table[n + i] = table[i];
+        return;
+    }
+    for (uint32_t i = 0; i < n; i += 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(table + n + i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + i)));
+    }
+}
+
 // Builds a decode table from the symbols grouped by codeword length: count[len] symbols
 // of each length 1-15, in value order at syms + len * stride. Over-subscribed codes fail;
 // incomplete codes fail unless they have no codeword at all or a single codeword of
@@ -148,7 +163,7 @@ bool BuildTable(const int* count, const uint16_t* syms, int stride, const uint32
         }
         code += static_cast<uint32_t>(n);
         if (len == tableBits) break;
-        std::memcpy(table + tableEnd, table, tableEnd * sizeof *table);
+        DoubleTable(table, tableEnd);
         tableEnd <<= 1;
         code <<= 1;
         ++len;
