@@ -379,7 +379,7 @@ InflateStatus Decoder::ReadDynamicTables() {
         for (int k = 0; k < 4 && i < total; ++k) {
             const uint32_t entry = precode[buf & preMask];
             const unsigned len = entry & 31;
-            buf >>= len;
+            buf >>= entry & 63;  // bits 5-7 of an entry are clear
             left -= len;
             const uint32_t sym = entry >> 16;
             if (sym < 16) {
@@ -508,6 +508,13 @@ InflateStatus Decoder::Codes(const uint32_t* lit, unsigned litBits, const uint32
     uint8_t* const outEnd = outEnd_;
     size_t overrun = overrun_;
     InflateStatus status = InflateStatus::Ok;
+// An entry's bits 5-7 are clear, so the shift may take the entry as it is: the processor
+// uses only the low six bits of the count, and the decoding waits on this shift.
+#define NB_DROP_ENTRY(e)       \
+    do {                       \
+        buf >>= ((e) & 63);    \
+        left -= (e) & 31;      \
+    } while (0)
 #define NB_DROP(n)   \
     do {             \
         buf >>= (n); \
@@ -530,15 +537,15 @@ InflateStatus Decoder::Codes(const uint32_t* lit, unsigned litBits, const uint32
             // Up to three literals per refill (3 x 15 bits); the table entry of whatever
             // follows is looked up from the bits already there, and a refill before it is
             // used adds bits only above them.
-            NB_DROP(entry & 31);
+            NB_DROP_ENTRY(entry);
             *out++ = static_cast<uint8_t>(entry >> 16);
             entry = lit[buf & kLitMask];
             if (entry & kLiteral) {
-                NB_DROP(entry & 31);
+                NB_DROP_ENTRY(entry);
                 *out++ = static_cast<uint8_t>(entry >> 16);
                 entry = lit[buf & kLitMask];
                 if (entry & kLiteral) {
-                    NB_DROP(entry & 31);
+                    NB_DROP_ENTRY(entry);
                     *out++ = static_cast<uint8_t>(entry >> 16);
                     continue;
                 }
@@ -549,13 +556,13 @@ InflateStatus Decoder::Codes(const uint32_t* lit, unsigned litBits, const uint32
             NB_DROP(litBits);
             entry = lit[(entry >> 16) + LowBits(buf, entry & 31)];
             if (entry & kLiteral) {
-                NB_DROP(entry & 31);
+                NB_DROP_ENTRY(entry);
                 *out++ = static_cast<uint8_t>(entry >> 16);
                 continue;
             }
         }
         uint64_t saved = buf;
-        NB_DROP(entry & 31);
+        NB_DROP_ENTRY(entry);
         if (entry & kExceptional) {
             status = (entry & kEndOfBlock) ? InflateStatus::Ok : InflateStatus::BadData;
             goto done;
@@ -568,7 +575,7 @@ InflateStatus Decoder::Codes(const uint32_t* lit, unsigned litBits, const uint32
                 entry = off[(entry >> 16) + LowBits(buf, entry & 31)];
             }
             saved = buf;
-            NB_DROP(entry & 31);
+            NB_DROP_ENTRY(entry);
             if (entry & kExceptional) {
                 status = InflateStatus::BadData;
                 goto done;
@@ -611,7 +618,7 @@ InflateStatus Decoder::Codes(const uint32_t* lit, unsigned litBits, const uint32
             entry = lit[(entry >> 16) + LowBits(buf, entry & 31)];
         }
         uint64_t saved = buf;
-        NB_DROP(entry & 31);
+        NB_DROP_ENTRY(entry);
         if (overrun * 8 > left) {
             status = InflateStatus::ShortInput;
             break;
@@ -635,7 +642,7 @@ InflateStatus Decoder::Codes(const uint32_t* lit, unsigned litBits, const uint32
             entry = off[(entry >> 16) + LowBits(buf, entry & 31)];
         }
         saved = buf;
-        NB_DROP(entry & 31);
+        NB_DROP_ENTRY(entry);
         if (overrun * 8 > left) {
             status = InflateStatus::ShortInput;
             break;
@@ -661,6 +668,7 @@ InflateStatus Decoder::Codes(const uint32_t* lit, unsigned litBits, const uint32
         out += length;
     }
 #undef NB_DROP
+#undef NB_DROP_ENTRY
 #undef NB_REFILL_FAST
 done:
     buf_ = buf;
