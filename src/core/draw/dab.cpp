@@ -58,11 +58,11 @@ bool ComputeDabGeometry(double cx, double cy, double d, int angle, int tipSide, 
 
 namespace {
 
-// floor(a / b) for b != 0. The quotient is estimated in floating point (a hardware
-// integer division costs several times more, and this runs for every sample row of a
-// rotated dab) and then put right exactly.
-int64_t FloorDiv(int64_t a, int64_t b) {
-    int64_t q = static_cast<int64_t>(std::floor(static_cast<double>(a) / static_cast<double>(b)));
+// floor(a / b) for b != 0, given 1 / b. The quotient is estimated in floating point (a
+// hardware integer division costs several times more, and this runs four times for every
+// sample row of a rotated dab) and then put right exactly.
+int64_t FloorDiv(int64_t a, int64_t b, double inverseB) {
+    int64_t q = static_cast<int64_t>(std::floor(static_cast<double>(a) * inverseB));
     if (b > 0) {
         while (q * b > a) --q;
         while ((q + 1) * b <= a) ++q;
@@ -73,18 +73,20 @@ int64_t FloorDiv(int64_t a, int64_t b) {
     return q;
 }
 
-// The integers i with lo <= a + i * step <= hi, as [first, end).
-void SolveRange(int64_t a, int64_t step, int64_t lo, int64_t hi, int64_t& first, int64_t& end) {
+// The integers i with lo <= a + i * step <= hi, as [first, end); inverseStep = 1 / step
+// when step != 0.
+void SolveRange(int64_t a, int64_t step, double inverseStep, int64_t lo, int64_t hi, int64_t& first,
+                int64_t& end) {
     if (step == 0) {
         const bool all = a >= lo && a <= hi;
         first = all ? INT64_MIN / 4 : 0;
         end = all ? INT64_MAX / 4 : 0;
     } else if (step > 0) {
-        first = -FloorDiv(a - lo, step);  // ceil((lo - a) / step)
-        end = FloorDiv(hi - a, step) + 1;
+        first = -FloorDiv(a - lo, step, inverseStep);  // ceil((lo - a) / step)
+        end = FloorDiv(hi - a, step, inverseStep) + 1;
     } else {
-        first = -FloorDiv(a - hi, step);  // ceil((hi - a) / step)
-        end = FloorDiv(lo - a, step) + 1;
+        first = -FloorDiv(a - hi, step, inverseStep);  // ceil((hi - a) / step)
+        end = FloorDiv(lo - a, step, inverseStep) + 1;
     }
 }
 
@@ -153,6 +155,8 @@ void ShapeRotated(const uint8_t* tip, const DabGeometry& g, DabScratch& scratch,
     uint8_t* touched = scratch.touched.data();
     scratch.sampleIndex.resize(static_cast<size_t>(columns) + 4);
     int32_t* index = scratch.sampleIndex.data();
+    const double inverseU = g.u != 0 ? 1.0 / g.u : 0.0;
+    const double inverseSn = g.sn != 0 ? 1.0 / g.sn : 0.0;
     for (int py = 0; py < g.height; ++py) {
         std::fill(acc, acc + g.width, 0u);
         std::fill(touched, touched + g.width, uint8_t{0});
@@ -161,8 +165,8 @@ void ShapeRotated(const uint8_t* tip, const DabGeometry& g, DabScratch& scratch,
             const int64_t colStart = g.col0 - j * g.sn;
             const int64_t rowStart = g.row0 + j * g.u;
             int64_t f1, e1, f2, e2;
-            SolveRange(colStart, g.u, 0, limit, f1, e1);
-            SolveRange(rowStart, g.sn, 0, limit, f2, e2);
+            SolveRange(colStart, g.u, inverseU, 0, limit, f1, e1);
+            SolveRange(rowStart, g.sn, inverseSn, 0, limit, f2, e2);
             const int64_t first = std::max({f1, f2, int64_t{0}});
             const int64_t end = std::min({e1, e2, columns});
             if (first >= end) continue;
