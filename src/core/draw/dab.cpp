@@ -62,7 +62,8 @@ namespace {
 // hardware integer division costs several times more, and this runs four times for every
 // sample row of a rotated dab) and then put right exactly.
 int64_t FloorDiv(int64_t a, int64_t b, double inverseB) {
-    int64_t q = static_cast<int64_t>(std::floor(static_cast<double>(a) * inverseB));
+    // Truncated; the steps below make it the floor.
+    int64_t q = static_cast<int64_t>(static_cast<double>(a) * inverseB);
     if (b > 0) {
         while (q * b > a) --q;
         while ((q + 1) * b <= a) ++q;
