@@ -534,9 +534,11 @@ InflateStatus Decoder::Codes(const uint32_t* lit, unsigned litBits, const uint32
         NB_REFILL_FAST();
         uint32_t entry = lit[buf & kLitMask];
         if (entry & kLiteral) {
-            // Up to three literals per refill (3 x 15 bits); the table entry of whatever
-            // follows is looked up from the bits already there, and a refill before it is
-            // used adds bits only above them.
+            // Literals found in the main table take at most kLitlenBits bits: up to five per
+            // refill. The table entry of whatever follows is looked up from the bits already
+            // there (at least 16 are left after four), and a refill before it is used adds
+            // bits only above them.
+            static_assert(5 * kLitlenBits <= 56 && 56 - 4 * kLitlenBits >= kLitlenBits);
             NB_DROP_ENTRY(entry);
             *out++ = static_cast<uint8_t>(entry >> 16);
             entry = lit[buf & kLitMask];
@@ -547,7 +549,17 @@ InflateStatus Decoder::Codes(const uint32_t* lit, unsigned litBits, const uint32
                 if (entry & kLiteral) {
                     NB_DROP_ENTRY(entry);
                     *out++ = static_cast<uint8_t>(entry >> 16);
-                    continue;
+                    entry = lit[buf & kLitMask];
+                    if (entry & kLiteral) {
+                        NB_DROP_ENTRY(entry);
+                        *out++ = static_cast<uint8_t>(entry >> 16);
+                        entry = lit[buf & kLitMask];
+                        if (entry & kLiteral) {
+                            NB_DROP_ENTRY(entry);
+                            *out++ = static_cast<uint8_t>(entry >> 16);
+                            continue;
+                        }
+                    }
                 }
             }
             NB_REFILL_FAST();
