@@ -14,6 +14,7 @@ namespace {
 // Decode table entries (32 bits):
 //   bits 0-4   bits to consume: codeword length plus extra bits (subtable pointer: the
 //              subtable's index bits)
+//   bits 5-7   always clear: the decoder shifts its bit buffer by the entry itself
 //   bits 8-11  codeword length (the extra bits start above it)
 //   bit 12     end of block; bit 13 subtable pointer; bit 14 not a literal or length;
 //   bit 15     literal
