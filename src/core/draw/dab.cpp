@@ -267,34 +267,41 @@ void ColumnSums(const uint8_t* tip, size_t h, const int32_t* rowIndex, const uin
 // tip row itself, or column sums). Pixels whose n samples all fall inside the tip and
 // each on a column of its own are summed from a fixed stride pattern; the others walk
 // their runs.
+// With a weight, the sums times the weight are added to out instead.
 template <int kN, typename T>
 void PixelSums(const T* line, const DabAxisRuns& cols, const int32_t* fixedIndex, int pxLo, int pxHi, int fastLo,
-               int fastHi, uint32_t* out) {
+               int fastHi, uint32_t weight, uint32_t* out) {
     const int32_t* start = cols.start.data();
     const int32_t* index = cols.index.data();
     const uint16_t* count = cols.count.data();
+    auto put = [&](int px, uint32_t sum) {
+        if (weight == 0)
+            out[px] = sum;
+        else
+            out[px] += sum * weight;
+    };
     auto slow = [&](int px) {
         uint32_t sum = 0;
         for (int k = start[px]; k < start[px + 1]; ++k) sum += line[index[k]] * uint32_t{count[k]};
-        out[px] = sum;
+        put(px, sum);
     };
     for (int px = pxLo; px < fastLo; ++px) slow(px);
     for (int px = fastLo; px < fastHi; ++px) {
         const int32_t* idx = fixedIndex + static_cast<size_t>(px) * kN;
         uint32_t sum = 0;
         for (int i = 0; i < kN; ++i) sum += line[idx[i]];
-        out[px] = sum;
+        put(px, sum);
     }
     for (int px = std::max(fastHi, fastLo); px < pxHi; ++px) slow(px);
 }
 
 template <typename T>
 void PixelSumsN(int n, const T* line, const DabAxisRuns& cols, const int32_t* fixedIndex, int pxLo, int pxHi,
-                int fastLo, int fastHi, uint32_t* out) {
+                int fastLo, int fastHi, uint32_t weight, uint32_t* out) {
     switch (n) {
-        case 4: PixelSums<4>(line, cols, fixedIndex, pxLo, pxHi, fastLo, fastHi, out); break;
-        case 8: PixelSums<8>(line, cols, fixedIndex, pxLo, pxHi, fastLo, fastHi, out); break;
-        default: PixelSums<16>(line, cols, fixedIndex, pxLo, pxHi, fastLo, fastHi, out); break;
+        case 4: PixelSums<4>(line, cols, fixedIndex, pxLo, pxHi, fastLo, fastHi, weight, out); break;
+        case 8: PixelSums<8>(line, cols, fixedIndex, pxLo, pxHi, fastLo, fastHi, weight, out); break;
+        default: PixelSums<16>(line, cols, fixedIndex, pxLo, pxHi, fastLo, fastHi, weight, out); break;
     }
 }
 
@@ -304,9 +311,8 @@ void PixelSumsN(int n, const T* line, const DabAxisRuns& cols, const int32_t* fi
 // start. When the samples lie close together along a row, the sums down each tip column
 // over the pixel row's sample rows come first, 16 columns at a time, and each pixel then
 // sums its columns of that. When they lie far apart, reading whole tip rows would mostly
-// read texels no sample hits: each tip row's per-pixel sums come first instead (formed
-// once also when two pixel rows share the tip row), weighted by how many of the pixel
-// row's sample rows hit it.
+// read texels no sample hits: each tip row's per-pixel sums come first instead,
+// weighted by how many of the pixel row's sample rows hit it.
 void ShapeAxisAligned(const uint8_t* tip, const DabGeometry& g, DabScratch& scratch, uint16_t* cells) {
     const int n = 1 << g.s;
     const unsigned h = static_cast<unsigned>(g.h);
@@ -356,12 +362,6 @@ void ShapeAxisAligned(const uint8_t* tip, const DabGeometry& g, DabScratch& scra
     uint32_t* acc = scratch.acc32.data();
     scratch.sums.resize(columnsFirst ? static_cast<size_t>(cHi - cLo) : static_cast<size_t>(g.width));
     uint16_t* sums = scratch.sums.data();
-    uint32_t* rowSums = nullptr;
-    if (!columnsFirst) {
-        scratch.rowSums.resize(g.width);
-        rowSums = scratch.rowSums.data();
-    }
-    int32_t lastTipRow = -1;
     const int shift = 2 * g.s;
     for (int py = 0; py < g.height; ++py) {
         uint16_t* out = cells + static_cast<size_t>(py) * g.width;
@@ -372,19 +372,14 @@ void ShapeAxisAligned(const uint8_t* tip, const DabGeometry& g, DabScratch& scra
         }
         if (columnsFirst) {
             ColumnSums(tip, h, rows.index.data() + r0, rows.count.data() + r0, r1 - r0, cLo, cHi, sums);
-            PixelSumsN(n, sums - cLo, cols, fixedIndex.data(), pxLo, pxHi, fastLo, fastHi, acc);
+            PixelSumsN(n, sums - cLo, cols, fixedIndex.data(), pxLo, pxHi, fastLo, fastHi, 0, acc);
         } else {
+            // Samples this far apart hardly ever read one tip row from two pixel rows:
+            // each tip row's sums go straight into the pixels.
             std::fill(acc + pxLo, acc + pxHi, 0u);
-            for (int r = r0; r < r1; ++r) {
-                const int32_t tipRowIndex = rows.index[r];
-                if (tipRowIndex != lastTipRow) {
-                    PixelSumsN(n, tip + static_cast<size_t>(tipRowIndex) * h, cols, fixedIndex.data(), pxLo, pxHi,
-                               fastLo, fastHi, rowSums);
-                    lastTipRow = tipRowIndex;
-                }
-                const uint32_t weight = rows.count[r];
-                for (int px = pxLo; px < pxHi; ++px) acc[px] += rowSums[px] * weight;
-            }
+            for (int r = r0; r < r1; ++r)
+                PixelSumsN(n, tip + static_cast<size_t>(rows.index[r]) * h, cols, fixedIndex.data(), pxLo, pxHi,
+                           fastLo, fastHi, rows.count[r], acc);
         }
         std::fill(out, out + pxLo, uint16_t{0});
         for (int px = pxLo; px < pxHi; ++px) out[px] = static_cast<uint16_t>((acc[px] >> shift) | 0x100);

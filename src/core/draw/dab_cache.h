@@ -39,7 +39,7 @@ struct DabAxisRuns {
 struct DabScratch {
     DabAxisRuns cols, rows;
     std::vector<int32_t> fixedIndex, sampleIndex;
-    std::vector<uint32_t> acc32, rowSums;
+    std::vector<uint32_t> acc32;
     std::vector<uint16_t> sums;
     std::vector<uint8_t> touched;
     std::vector<int16_t> values;
