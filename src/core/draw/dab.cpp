@@ -264,9 +264,8 @@ void ColumnSums(const uint8_t* tip, size_t h, const int32_t* rowIndex, const uin
 }
 
 // Per-pixel sums over sample columns of one row of values indexed by tip column (the
-// tip row itself, or column sums). Pixels whose n samples all fall inside the tip and
-// each on a column of its own are summed from a fixed stride pattern; the others walk
-// their runs.
+// tip row itself, or column sums). Pixels whose n samples all fall inside the tip are
+// summed from a fixed stride pattern; the others walk their runs.
 // With a weight, the sums times the weight are added to out instead.
 template <int kN, typename T>
 void PixelSums(const T* line, const DabAxisRuns& cols, const int32_t* fixedIndex, int pxLo, int pxHi, int fastLo,
@@ -332,21 +331,27 @@ void ShapeAxisAligned(const uint8_t* tip, const DabGeometry& g, DabScratch& scra
         return;
     }
 
-    // Pixels with n runs of one sample each: their tip columns in a fixed stride.
+    // Pixels whose n samples all fall inside the tip: the tip column of each sample in a
+    // fixed stride (a column hit twice is listed twice), summed without walking runs.
     int fastLo = pxHi, fastHi = pxHi;
-    for (int px = pxLo; px < pxHi; ++px) {
-        if (colStart[px + 1] - colStart[px] != n) continue;
-        if (fastLo == pxHi) fastLo = px;
-        fastHi = px + 1;
-    }
-    for (int px = fastLo; px < fastHi; ++px)
-        if (colStart[px + 1] - colStart[px] != n) fastHi = fastLo = pxHi;  // not contiguous: none fast
+    bool scattered = false;
+    const uint16_t* colCount = cols.count.data();
     std::vector<int32_t>& fixedIndex = scratch.fixedIndex;
-    if (fastLo < fastHi) {
-        fixedIndex.resize(static_cast<size_t>(g.width) * n);
-        for (int px = fastLo; px < fastHi; ++px)
-            for (int i = 0; i < n; ++i) fixedIndex[static_cast<size_t>(px) * n + i] = cols.index[colStart[px] + i];
+    fixedIndex.resize(static_cast<size_t>(g.width) * n);
+    for (int px = pxLo; px < pxHi; ++px) {
+        int samples = 0;
+        for (int k = colStart[px]; k < colStart[px + 1]; ++k) samples += colCount[k];
+        if (samples != n) {
+            if (fastLo != pxHi && fastHi == pxHi) fastHi = px;  // the whole pixels end here
+            continue;
+        }
+        if (fastLo == pxHi) fastLo = px;
+        else if (fastHi != pxHi) scattered = true;
+        int32_t* out = fixedIndex.data() + static_cast<size_t>(px) * n;
+        for (int k = colStart[px]; k < colStart[px + 1]; ++k)
+            for (int c = 0; c < colCount[k]; ++c) *out++ = cols.index[k];
     }
+    if (scattered) fastLo = fastHi = pxHi;  // not one stretch: none fast
 
     // The tip columns any sample reads.
     int cLo = INT32_MAX, cHi = -1;
