@@ -341,19 +341,22 @@ InflateStatus Decoder::ReadDynamicTables() {
     // The symbols of both codes grouped by length as the lengths are read (the loop waits
     // on the bit buffer, and the grouping fits in between): the tables need no sorting.
     int count[2][kMaxCodeLen + 1] = {};
-    uint16_t groups[2][kMaxCodeLen + 1][kNumLitlen];
+    uint16_t litGroups[kMaxCodeLen + 1][kNumLitlen];
+    uint16_t offGroups[kMaxCodeLen + 1][kNumOffset];
     int* groupCount = count[0];
-    uint16_t* group = &groups[0][0][0];
+    uint16_t* group = &litGroups[0][0];
+    uint32_t groupStride = kNumLitlen;
     int groupBase = 0;
     int nextGroupAt = hlit;  // the lengths go on with the offset code there
     auto add = [&](int at, uint32_t len) {
         if (at >= nextGroupAt) {
             groupCount = count[1];
-            group = &groups[1][0][0];
+            group = &offGroups[0][0];
+            groupStride = kNumOffset;
             groupBase = hlit;
             nextGroupAt = kNumLitlen + kNumOffset;
         }
-        group[len * kNumLitlen + static_cast<uint32_t>(groupCount[len]++)] = static_cast<uint16_t>(at - groupBase);
+        group[len * groupStride + static_cast<uint32_t>(groupCount[len]++)] = static_cast<uint16_t>(at - groupBase);
     };
     uint64_t buf = buf_;
     unsigned left = left_;
@@ -420,9 +423,9 @@ InflateStatus Decoder::ReadDynamicTables() {
     if (Overran()) return InflateStatus::ShortInput;
     if (lens[256] == 0) return InflateStatus::BadData;
     // Symbols past hlit and hdist have no codeword, as if their lengths were zero.
-    if (!BuildTable(count[0], &groups[0][0][0], kNumLitlen, kResults.litlen, kLitlenBits, litlen_,
+    if (!BuildTable(count[0], &litGroups[0][0], kNumLitlen, kResults.litlen, kLitlenBits, litlen_,
                     kLitlenEntries, false, &litBits_) ||
-        !BuildTable(count[1], &groups[1][0][0], kNumLitlen, kResults.offset, kOffsetBits, offset_,
+        !BuildTable(count[1], &offGroups[0][0], kNumOffset, kResults.offset, kOffsetBits, offset_,
                     kOffsetEntries, false, &offBits_)) {
         return InflateStatus::BadData;
     }
