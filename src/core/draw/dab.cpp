@@ -141,6 +141,39 @@ const int32_t* WholePixelSums(const uint8_t* tip, const int32_t* k, int64_t pxFi
     return k;
 }
 
+#if defined(__SSE2__)
+// As WholePixelSums, the offsets formed four at a time in registers (tip side below
+// 32768) from the tip position (c, r) of the first sample.
+template <int kN>
+void WholePixelSumsDirect(const uint8_t* tip, int32_t c, int32_t r, int32_t u, int32_t sn, int h, int64_t pxFirst,
+                          int64_t pxEnd, uint32_t* acc) {
+    auto lanes = [](int32_t start, int32_t step) {
+        const uint32_t s0 = static_cast<uint32_t>(start), d = static_cast<uint32_t>(step);
+        return _mm_setr_epi32(static_cast<int32_t>(s0), static_cast<int32_t>(s0 + d),
+                              static_cast<int32_t>(s0 + 2 * d), static_cast<int32_t>(s0 + 3 * d));
+    };
+    __m128i cv = lanes(c, u), rv = lanes(r, sn);
+    const __m128i cStep = _mm_set1_epi32(static_cast<int32_t>(4 * static_cast<uint32_t>(u)));
+    const __m128i rStep = _mm_set1_epi32(static_cast<int32_t>(4 * static_cast<uint32_t>(sn)));
+    const __m128i highHalf = _mm_set1_epi32(static_cast<int32_t>(0xFFFF0000u));
+    const __m128i factors = _mm_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(h) << 16) | 1u));
+    for (int64_t px = pxFirst; px < pxEnd; ++px) {
+        uint32_t sum = 0;
+        for (int q = 0; q < kN / 4; ++q) {
+            const __m128i packed =
+                _mm_or_si128(_mm_srli_epi32(cv, 12), _mm_and_si128(_mm_slli_epi32(rv, 4), highHalf));
+            const __m128i offsets = _mm_madd_epi16(packed, factors);
+            const uint64_t lo = static_cast<uint64_t>(_mm_cvtsi128_si64(offsets));
+            const uint64_t hi = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(offsets, offsets)));
+            sum += tip[static_cast<uint32_t>(lo)] + tip[lo >> 32] + tip[static_cast<uint32_t>(hi)] + tip[hi >> 32];
+            cv = _mm_add_epi32(cv, cStep);
+            rv = _mm_add_epi32(rv, rStep);
+        }
+        acc[px] += sum;
+    }
+}
+#endif
+
 // Any rotation. Sample (i, j) of the whole box (i across, j down) sits at tip position
 // col = col0 + i u - j sn, row = row0 + i sn + j u. Along one sample row both are linear
 // in i, so the samples that fall inside the tip form one run, found by solving the two
@@ -171,22 +204,48 @@ void ShapeRotated(const uint8_t* tip, const DabGeometry& g, DabScratch& scratch,
             const int64_t first = std::max({f1, f2, int64_t{0}});
             const int64_t end = std::min({e1, e2, columns});
             if (first >= end) continue;
-            const int32_t c = static_cast<int32_t>(colStart + first * g.u);
-            const int32_t r = static_cast<int32_t>(rowStart + first * g.sn);
-            const int count = static_cast<int>(end - first);
+            // Pixels the run covers whole take n samples each; the first and last may
+            // take part of theirs.
+            const int64_t fullFirst = std::min(end, ((first + n - 1) >> g.s) << g.s);
+            const int64_t fullEnd = std::max(fullFirst, (end >> g.s) << g.s);
+            auto at = [&](int64_t i, int32_t& c, int32_t& r) {
+                c = static_cast<int32_t>(colStart + i * g.u);
+                r = static_cast<int32_t>(rowStart + i * g.sn);
+            };
+            int32_t c, r;
+#if defined(__SSE2__)
+            // With 16 samples a pixel the runs are short (small dabs) and forming all
+            // offsets ahead measured faster.
+            if (h < 32768 && n < 16) {
+                auto partial = [&](int64_t from, int64_t to) {
+                    at(from, c, r);
+                    uint32_t sum = 0;
+                    for (int64_t i = from; i < to; ++i, c += g.u, r += g.sn) sum += tip[(r >> 12) * h + (c >> 12)];
+                    acc[from >> g.s] += sum;
+                };
+                if (first < fullFirst) partial(first, fullFirst);
+                if (fullFirst < fullEnd) {
+                    at(fullFirst, c, r);
+                    switch (n) {
+                        case 4: WholePixelSumsDirect<4>(tip, c, r, g.u, g.sn, h, fullFirst >> g.s, fullEnd >> g.s, acc); break;
+                        default: WholePixelSumsDirect<8>(tip, c, r, g.u, g.sn, h, fullFirst >> g.s, fullEnd >> g.s, acc); break;
+                    }
+                }
+                if (fullEnd < end) partial(fullEnd, end);
+                std::fill(touched + (first >> g.s), touched + ((end - 1) >> g.s) + 1, uint8_t{1});
+                continue;
+            }
+#endif
+            at(first, c, r);
             // The texel offsets of the run first, then the sums: the reads no longer wait
             // on the position arithmetic.
-            SampleOffsets(c, r, g.u, g.sn, h, count, index);
+            SampleOffsets(c, r, g.u, g.sn, h, static_cast<int>(end - first), index);
             const int32_t* k = index;
             auto partial = [&](int64_t from, int64_t to) {
                 uint32_t sum = 0;
                 for (int64_t i = from; i < to; ++i) sum += tip[*k++];
                 acc[from >> g.s] += sum;
             };
-            // Pixels the run covers whole take n samples each; the first and last may
-            // take part of theirs.
-            const int64_t fullFirst = std::min(end, ((first + n - 1) >> g.s) << g.s);
-            const int64_t fullEnd = std::max(fullFirst, (end >> g.s) << g.s);
             if (first < fullFirst) partial(first, fullFirst);
             switch (n) {
                 case 4: k = WholePixelSums<4>(tip, k, fullFirst >> g.s, fullEnd >> g.s, acc); break;
