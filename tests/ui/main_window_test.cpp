@@ -264,6 +264,24 @@ private slots:
         QVERIFY(s.currentLayer->image.GetPixel(100, 200) > 0);
     }
 
+    void RecentFilesMoveToTopAndVanishedOnesAreRemoved() {
+        MainWindow* w = app_->Window();
+        const QString a = dir_->filePath(QStringLiteral("a.nbd")), b = dir_->filePath(QStringLiteral("B.nbd"));
+        w->AddRecentFile(a);
+        w->AddRecentFile(b);
+        w->AddRecentFile(dir_->filePath(QStringLiteral("b.nbd")));  // the same file in another case
+        const auto& files = app_->Config().recentFiles;
+        QCOMPARE(QString::fromStdString(files[0]), dir_->filePath(QStringLiteral("b.nbd")));
+        QCOMPARE(QString::fromStdString(files[1]), a);
+        QVERIFY(files[2].empty());
+        // Neither file exists: choosing the entry says so and drops it from the list.
+        QVERIFY(w->Dispatch(8000));
+        QCOMPARE(dialogs_->errors, QStringList{QStringLiteral("no file")});
+        QCOMPARE(QString::fromStdString(files[0]), a);
+        QVERIFY(files[1].empty());
+        QVERIFY(w->Action(8000) != nullptr && w->Action(8001) == nullptr);
+    }
+
     void MenuHasEveryTopLevelMenu() {
         QMenuBar* bar = app_->Window()->menuBar();
         QVERIFY(bar->actions().size() >= 6);
