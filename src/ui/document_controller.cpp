@@ -49,14 +49,9 @@ static bool ApplyUndoResult(Application& app, const UndoResult& r) {
 
 bool DocumentController::Undo(Application& app) { return ApplyUndoResult(app, nibora::Undo(app.State())); }
 bool DocumentController::Redo(Application& app) { return ApplyUndoResult(app, nibora::Redo(app.State())); }
-bool DocumentController::CanUndo(Application& app) { return app.State().undo.UndoCount() > 0; }
-bool DocumentController::CanRedo(Application& app) { return app.State().undo.RedoCount() > 0; }
 bool DocumentController::IsModified(Application& app) { return app.State().undo.modified != 0; }
 void DocumentController::SetModified(Application& app, bool modified) { app.State().undo.modified = modified ? 1 : 0; }
 
-}  // namespace nibora::ui
-
-namespace nibora::ui {
 
 static FileJobOptions JobOptions(Application& app) {
     FileJobOptions options;

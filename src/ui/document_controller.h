@@ -17,8 +17,6 @@ public:
     // True when something changed.
     static bool Undo(Application& app);
     static bool Redo(Application& app);
-    static bool CanUndo(Application& app);
-    static bool CanRedo(Application& app);
     static bool IsModified(Application& app);
     static void SetModified(Application& app, bool modified);
 

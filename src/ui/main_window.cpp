@@ -194,7 +194,6 @@ void MainWindow::BuildMenus() {
     }
     RebuildLanguageMenu();
     RebuildRecentMenu();
-    UpdateEditActions();
 }
 
 void MainWindow::ApplyLanguage() {
@@ -275,11 +274,6 @@ void MainWindow::UpdateViewChecks() {
             a->setChecked(windows & (1u << bit));
         }
     }
-}
-
-void MainWindow::UpdateEditActions() {
-    if (QAction* a = Action(10100)) a->setEnabled(true);
-    if (QAction* a = Action(10101)) a->setEnabled(true);
 }
 
 // --- temporary tool bar: tool and sub-type ---
@@ -816,10 +810,6 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void MainWindow::wheelEvent(QWheelEvent* event) { event->accept(); }
-
-void MainWindow::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-}
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);

@@ -71,7 +71,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -80,7 +79,6 @@ private:
     void BuildToolBar();
     void BuildStatusBar();
     void UpdateViewChecks();
-    void UpdateEditActions();
     bool IsImplemented(int command) const;
     void ToggleViewFlag(uint16_t bit);
     void ViewCommand(int index);        // key group 1300..1308
