@@ -12,7 +12,6 @@
 
 #include "application.h"
 #include "document_controller.h"
-#include "image/compose.h"
 #include "input/tablet.h"
 #include "input/virtual_key.h"
 #include "main_window.h"
@@ -42,14 +41,6 @@ ToolEnv CanvasWidget::Env() {
 void CanvasWidget::RedrawView(bool smooth) {
     nibora::RedrawView(app_.View(), app_.State().canvasImage, smooth);
     update();
-}
-
-void CanvasWidget::UpdateCanvasBox(const Box& b) {
-    if (b.Empty()) return;
-    CanvasState& s = app_.State();
-    const auto rect = UpdateCanvasRect(app_.View(), s.canvasImage, b.x1, b.y1, b.Width(), b.Height(),
-                                       [&s](const Rect& r) { RecomposeRect(s, r); });
-    if (rect) update(QRect(rect->x, rect->y, rect->w, rect->h));
 }
 
 void CanvasWidget::resizeEvent(QResizeEvent* event) {

@@ -25,8 +25,6 @@ public:
 
     // Re-renders the whole window buffer from canvasImage and repaints.
     void RedrawView(bool smooth = true);
-    // Recomposes canvas box and repaints the window area over it.
-    void UpdateCanvasBox(const Box& canvasBox);
 
     // The clock the pointer code reads (milliseconds); tests replace it.
     void SetClock(std::function<uint32_t()> clock) { clock_ = std::move(clock); }

@@ -4,8 +4,8 @@
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QProgressBar>
+#include <QThread>
 #include <QVBoxLayout>
-#include <thread>
 
 namespace nibora::ui {
 
@@ -32,7 +32,11 @@ public:
 
 private:
     void Post(std::function<void()> f) {
-        QMetaObject::invokeMethod(bar_, std::move(f), Qt::BlockingQueuedConnection);
+        if (QThread::currentThread() == bar_->thread()) {
+            f();
+        } else {
+            QMetaObject::invokeMethod(bar_, std::move(f), Qt::BlockingQueuedConnection);
+        }
     }
     QProgressBar* bar_;
     int position_ = 0;
@@ -61,9 +65,8 @@ void WaitDialog::showEvent(QShowEvent* event) {
     if (started_) return;
     started_ = true;
     // The worker touches the document while the modal dialog keeps every command away.
-    worker_ = std::thread([this] {
-        BarProgress progress(bar_);
-        const int result = job_(progress);
+    progress_ = std::make_unique<BarProgress>(bar_);
+    worker_ = StartJobThread(job_, *progress_, [this](int result) {
         QMetaObject::invokeMethod(this, [this, result] { Finish(result); }, Qt::QueuedConnection);
     });
 }

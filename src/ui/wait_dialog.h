@@ -3,8 +3,10 @@
 // progress. It has no cancel: Escape and the close button do nothing while the job runs.
 #include <QDialog>
 #include <functional>
+#include <memory>
 #include <thread>
 
+#include "app/job.h"
 #include "util/progress.h"
 
 class QProgressBar;
@@ -14,7 +16,7 @@ namespace nibora::ui {
 class WaitDialog : public QDialog {
     Q_OBJECT
 public:
-    using Job = std::function<int(nibora::Progress&)>;
+    using Job = nibora::Job;
 
     // Shows the dialog modally over owner, runs job on a worker thread and returns its
     // result once the job has finished and the dialog has closed.
@@ -37,6 +39,7 @@ private:
     QProgressBar* bar_ = nullptr;
     bool started_ = false;
     bool finished_ = false;
+    std::unique_ptr<nibora::Progress> progress_;  // outlives the worker (joined first)
     std::thread worker_;
 };
 

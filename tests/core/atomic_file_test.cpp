@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "scratch_dir.h"
 #include "app/canvas_state.h"
 #include "app/document_ops.h"
 #include "app/file_jobs.h"
@@ -26,19 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class AtomicFileTest : public ::testing::Test {
+class AtomicFileTest : public ScratchDirTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) /
-               ("atomic_file_test_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir_);
-    }
     std::vector<uint8_t> Bytes(const fs::path& p) {
         std::vector<uint8_t> b;
         EXPECT_EQ(ReadWholeFile(p, b), FileReadResult::Ok);
@@ -63,7 +53,6 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
     }
 
-    fs::path dir_;
 };
 
 TEST_F(AtomicFileTest, CommitReplacesDiscardKeeps) {

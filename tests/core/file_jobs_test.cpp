@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "scratch_dir.h"
 #include "app/canvas_state.h"
 #include "app/document_ops.h"
 #include "app/file_jobs.h"
@@ -25,14 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FileJobsTest : public ::testing::Test {
+class FileJobsTest : public ScratchDirTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) /
-               ("file_jobs_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
 
     fs::path WritePng(const char* name, const RgbImage& img, bool want32, int dpi) {
         const fs::path p = dir_ / name;
@@ -40,7 +35,6 @@ protected:
         return p;
     }
 
-    fs::path dir_;
 };
 
 RgbImage Picture(int w, int h) {

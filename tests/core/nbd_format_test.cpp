@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "scratch_dir.h"
 #include "app/canvas_redraw.h"
 #include "app/canvas_state.h"
 #include "app/document_ops.h"
@@ -25,14 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class NbdFormatTest : public ::testing::Test {
+class NbdFormatTest : public ScratchDirTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) /
-               ("nbd_format_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
 
     std::vector<uint8_t> Save(CanvasState& s, const char* name = "doc.nbd") {
         RecomposeAll(s);
@@ -49,7 +44,6 @@ protected:
         return ReadDocumentBytes(s, bytes.data(), bytes.size(), p);
     }
 
-    fs::path dir_;
 };
 
 // Offsets in a version 1 file.

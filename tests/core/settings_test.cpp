@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "scratch_dir.h"
 #include "app/ini_file.h"
 #include "app/settings.h"
 
@@ -109,15 +110,7 @@ void ChangeEverything(Settings& s, WindowLayout& w) {
     for (size_t i = 0; i < s.recentFiles.size(); ++i) s.recentFiles[i] = "/docs/file" + std::to_string(i) + ".nbd";
 }
 
-class SettingsFile : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("nibora_settings_test_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
-};
+using SettingsFile = ScratchDirTest;
 
 TEST_F(SettingsFile, EveryValueSurvivesWriteAndRead) {
     Settings written;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "scratch_dir.h"
 #include "app/builtin_texts.h"
 #include "app/menu_model.h"
 #include "app/text_table.h"
@@ -130,22 +131,19 @@ TEST(TextTable, SegmentsOfListTexts) {
     EXPECT_EQ(ListEntries("直線/通常時;直線/+Alt時;"), (std::vector<std::string>{"直線/通常時", "直線/+Alt時"}));
 }
 
-class LanguageChoice : public ::testing::Test {
+class LanguageChoice : public ScratchDirTest {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("nibora_lang_test_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
+        ScratchDirTest::SetUp();
         fs::create_directories(dir_ / "share");
         fs::create_directories(dir_ / "exe");
     }
-    void TearDown() override { fs::remove_all(dir_); }
     void Write(const fs::path& path, const std::vector<uint8_t>& bytes) {
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
     void WriteLang(const fs::path& dir, const std::string& name, std::u16string_view title) {
         Write(dir / name, Utf16(std::u16string(u"[800]\r\n0=") + std::u16string(title)));
     }
-    fs::path dir_;
 };
 
 TEST_F(LanguageChoice, SettingThenSystemLanguageThenEnglish) {

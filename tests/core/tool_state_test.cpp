@@ -70,7 +70,9 @@ TEST_F(ToolStateTest, PressDecisionPicksTheDragState) {
         EXPECT_EQ(Press(kButtonLeft, {50, 60}), !idle);
         EXPECT_EQ(State(), c.state);
         EXPECT_EQ(tool.drag.dragSub, c.dragSub);
-        if (!idle) EXPECT_EQ(tool.drag.anchor, (ViewPoint{50, 60}));
+        if (!idle) {
+            EXPECT_EQ(tool.drag.anchor, (ViewPoint{50, 60}));
+        }
         EXPECT_EQ(host.captures - capturesBefore, idle ? 0 : 1);
         host.held.clear();
         CancelDrag(env);

@@ -252,7 +252,9 @@ TEST(UndoHistory, EveryKindUndoesAndRedoes) {
                 ASSERT_TRUE(Redo(d.s).done) << c.name;
                 ASSERT_EQ(Diff(TakeShot(d.s), after), "") << c.name << " redo " << round;
             }
-            if (files) EXPECT_EQ(d.TempFiles(), d.s.undo.storage.FilesInUse());
+            if (files) {
+                EXPECT_EQ(d.TempFiles(), d.s.undo.storage.FilesInUse());
+            }
         }
     }
 }
@@ -490,7 +492,9 @@ void RandomSequence(int limit, bool files, uint32_t seed, int steps) {
         }
         ASSERT_EQ(Diff(TakeShot(d.s), states[pos]), "") << "seed " << seed << " step " << step << " " << name;
         ASSERT_EQ(d.s.undo.UndoCount(), undoable) << "step " << step << " " << name;
-        if (files) ASSERT_EQ(d.TempFiles(), d.s.undo.storage.FilesInUse());
+        if (files) {
+            ASSERT_EQ(d.TempFiles(), d.s.undo.storage.FilesInUse());
+        }
     }
 }
 
