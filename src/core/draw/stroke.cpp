@@ -76,27 +76,47 @@ int SegmentAngle(const BrushParams& bp, double dx, double dy) {
     return a;
 }
 
+// A straight piece of a stroke: its direction, length and the spacing as a fraction of it.
+struct Segment {
+    double dx, dy, len, stepRatio;
+    int angle;
+};
+
+// False for a piece of no (or no finite) length: nothing is drawn.
+bool MakeSegment(const BrushParams& bp, double x0, double y0, double x1, double y1, Segment& sg) {
+    sg.dx = x1 - x0;
+    sg.dy = y1 - y0;
+    sg.len = std::sqrt(sg.dx * sg.dx + sg.dy * sg.dy);
+    if (sg.len == 0 || !std::isfinite(sg.len)) return false;
+    sg.stepRatio = bp.spacing / sg.len;
+    sg.angle = SegmentAngle(bp, sg.dx, sg.dy);
+    return true;
+}
+
+// A dab whose size and density factors (0..1) are raised to the brush's minimums.
+double PlaceScaledDab(DrawContext& dc, BrushParams& bp, double sizeF, double densityF, double x, double y,
+                      int angle) {
+    const double sf = sizeF * (1 - bp.minSizeRatio) + bp.minSizeRatio;
+    const double df = densityF * (1 - bp.minDensityRatio) + bp.minDensityRatio;
+    return PlaceDab(dc, bp, sf, df, x, y, angle);
+}
+
 }  // namespace
 
 void DrawSegment(DrawContext& dc, double x0, double y0, double x1, double y1) {
     if (!dc.brush) return;
     BrushParams& bp = *dc.brush;
-    const double dx = x1 - x0, dy = y1 - y0;
-    const double len = std::sqrt(dx * dx + dy * dy);
-    if (len == 0 || !std::isfinite(len)) return;
-    const double stepRatio = bp.spacing / len;
-    const int a = SegmentAngle(bp, dx, dy);
-    double t = bp.carry / len;
+    Segment sg;
+    if (!MakeSegment(bp, x0, y0, x1, y1, sg)) return;
+    double t = bp.carry / sg.len;
     while (t < 1) {
         const double p = bp.startPressure + t * (bp.endPressure - bp.startPressure);
         const double ps = (bp.gammaFlags & 1) ? std::pow(p, bp.sizeGamma) : p;
         const double pd = (bp.gammaFlags & 2) ? std::pow(p, bp.densityGamma) : p;
-        const double sf = ps * (1 - bp.minSizeRatio) + bp.minSizeRatio;
-        const double df = pd * (1 - bp.minDensityRatio) + bp.minDensityRatio;
-        const double r = PlaceDab(dc, bp, sf, df, x0 + t * dx, y0 + t * dy, a);
-        t += std::max(r * stepRatio, 0.0001);
+        const double r = PlaceScaledDab(dc, bp, ps, pd, x0 + t * sg.dx, y0 + t * sg.dy, sg.angle);
+        t += std::max(r * sg.stepRatio, 0.0001);
     }
-    bp.carry = (t - 1) * len;
+    bp.carry = (t - 1) * sg.len;
 }
 
 double TaperFactor(double t, uint16_t headTail) {
@@ -110,17 +130,12 @@ double TaperFactor(double t, uint16_t headTail) {
 void DrawTaperedLine(DrawContext& dc, double x0, double y0, double x1, double y1, uint16_t headTail) {
     if (!dc.brush) return;
     BrushParams& bp = *dc.brush;
-    const double dx = x1 - x0, dy = y1 - y0;
-    const double len = std::sqrt(dx * dx + dy * dy);
-    if (len == 0 || !std::isfinite(len)) return;
-    const double stepRatio = bp.spacing / len;
-    const int a = SegmentAngle(bp, dx, dy);
+    Segment sg;
+    if (!MakeSegment(bp, x0, y0, x1, y1, sg)) return;
     for (double t = 0; t <= 1;) {
         const double f = TaperFactor(t, headTail);
-        const double sf = f * (1 - bp.minSizeRatio) + bp.minSizeRatio;
-        const double df = f * (1 - bp.minDensityRatio) + bp.minDensityRatio;
-        const double r = PlaceDab(dc, bp, sf, df, x0 + t * dx, y0 + t * dy, a);
-        t += std::max(r * stepRatio, 0.00001);
+        const double r = PlaceScaledDab(dc, bp, f, f, x0 + t * sg.dx, y0 + t * sg.dy, sg.angle);
+        t += std::max(r * sg.stepRatio, 0.00001);
     }
 }
 
