@@ -267,10 +267,9 @@ bool ReadSettingsFromBytes(std::span<const uint8_t> bytes, Settings& settings, W
     ReadVisitor reader(ini);
     VisitAll(reader, settings, layout);
 
-    // Mirror display and full screen always start off.
+    // Mirror display and full screen always start off. A paper index above 4 stays as
+    // read (and is written back so); PaperColour takes entry 0 for it.
     settings.env.etcViewFlag = static_cast<uint16_t>(settings.env.etcViewFlag & ~0x12u);
-    // Later users index the five paper colours with it.
-    if (settings.env.colImgBkSel > 4) settings.env.colImgBkSel = 0;
     return true;
 }
 

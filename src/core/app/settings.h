@@ -67,7 +67,7 @@ struct EnvSettings {
     uint32_t saveOpt = 0x655;              // bits 0-7 JPEG quality, 8-11 PNG level
     uint8_t scaleCanvOpt = 0;
     std::array<uint32_t, 5> colImgBkReg = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
-    uint8_t colImgBkSel = 0;               // 0..4; a larger value reads as 0
+    uint8_t colImgBkSel = 0;               // 0..4; a larger one is kept, PaperColour uses entry 0
     std::array<uint16_t, 4> headTail = {};  // keys HeadTail1..4: head % << 8 | tail %
     std::array<int16_t, 6> ruleSaveAngle = {};
     std::array<int16_t, 12> ruleSavePos = {};
@@ -165,10 +165,10 @@ inline constexpr size_t kMaxSettingsFileSize = 1u << 20;
 // Resets settings and layout to their defaults, then reads the file. A missing, empty,
 // oversized or unreadable file, or one without the "ver" line in section [Nibora2],
 // leaves every value at its default (false). After reading, EtcViewFlag loses bits 0x02
-// and 0x10 (mirror display and full screen never survive a restart) and a paper-colour
-// index above 4 becomes 0. Never fails hard: a value that does not parse reads 0 (or the
-// hex digits before the first foreign character), a short list keeps the defaults of its
-// missing items.
+// and 0x10 (mirror display and full screen never survive a restart); every other value
+// stays as read, a paper-colour index above 4 included. Never fails hard: a value that
+// does not parse reads 0 (or the hex digits before the first foreign character), a short
+// list keeps the defaults of its missing items.
 bool ReadSettings(const std::filesystem::path& path, Settings& settings, WindowLayout& layout);
 bool ReadSettingsFromBytes(std::span<const uint8_t> bytes, Settings& settings, WindowLayout& layout);
 
