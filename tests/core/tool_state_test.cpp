@@ -7,7 +7,6 @@
 #include "app/document_recorder.h"
 #include "app/undo_ops.h"
 #include "input/virtual_key.h"
-#include "view/view_status_text.h"
 #include "pointer_fixture.h"
 
 namespace nibora {
@@ -285,13 +284,15 @@ TEST_F(ToolStateTest, EyedropperTakesTheDensityUnderThePointer) {
     Drag(kButtonLeft, {{40, 50}});
     EXPECT_EQ(brushes.Working().record.density, 100);  // the current layer alone
 
-    host.held = {vk::kShift};  // all visible layers: 200, then 50 over it
+    // All visible layers: 200, then 100 at half opacity (50) over it, 200 + 50 - 200 * 50 / 255
+    // = 210.8 in 1/32 steps: 211.
+    host.held = {vk::kShift};
     Drag(kButtonLeft, {{40, 50}});
-    EXPECT_EQ(brushes.Working().record.density, ApplyDrawType(DrawType::Overlay, 200, 50));
+    EXPECT_EQ(brushes.Working().record.density, 211);
 
     host.held.clear();
     Drag(kButtonLeft, {{5, 5}});  // nothing there: the density stays
-    EXPECT_EQ(brushes.Working().record.density, ApplyDrawType(DrawType::Overlay, 200, 50));
+    EXPECT_EQ(brushes.Working().record.density, 211);
 
     BrushRecord fixed = brushes.Working().record;
     fixed.saveMode = static_cast<uint8_t>(BrushSaveMode::Fixed);
@@ -324,9 +325,9 @@ TEST_F(ToolStateTest, ShiftDragChangesTheBrushSize) {
 TEST_F(ToolStateTest, MeasureShowsLengthAndAngleThenTheHint) {
     SetTool(kToolMeasure);
     Press(kButtonLeft, {10, 10});
-    MoveTo({40, 50});  // 30 x 40: 50 px
-    EXPECT_EQ(host.status, MeasureStatusText({10, 10}, {40, 50}, 96));
-    EXPECT_NE(host.status.find("50 px"), std::string::npos);
+    // 30 x 40: 50 px, 50 x 2.54 / 96 = 1.3229 cm, atan2(40, 30) = 53.1301 degrees.
+    MoveTo({40, 50});
+    EXPECT_EQ(host.status, "50 px ( 1.32 cm ) : Angle 53.13");
     Release(kButtonLeft, host.cursor);
     EXPECT_EQ(host.hint, 0);  // the measure tool has no hint text
 }
