@@ -11,9 +11,25 @@
 namespace nibora {
 namespace {
 
+static_assert(kTabletSide1MouseButton == kButtonMiddle && kTabletSide2MouseButton == kButtonRight);
+
 int32_t ToSubpixel(double v) {
     const double s = std::floor(v * kTabletSubpixel + 0.5);
     return static_cast<int32_t>(std::clamp(s, -2147483648.0, 2147483647.0));
+}
+
+// A side switch going down or up. Its function 0 leaves it to the driver, which makes
+// it a mouse button: without mouseEcho the window system delivers that button itself,
+// with it the button is made here.
+void SideSwitch(ToolEnv& env, uint32_t bit, uint8_t function, int sideButton, int driverButton,
+                uint32_t pressed, uint32_t released) {
+    int button = sideButton;
+    if (function == 0) {
+        if (!env.tool.tablet.mouseEcho) return;
+        button = driverButton;
+    }
+    if (pressed & bit) PointerDown(env, button, false, true);
+    if (released & bit) PointerUp(env, button, true);
 }
 
 }  // namespace
@@ -58,14 +74,8 @@ void OnPacket(ToolEnv& env, const TabletPacket& packet) {
 
     const uint32_t pressed = packet.buttons & ~before;
     const uint32_t released = before & ~packet.buttons;
-    if (es.sideFunc1 != 0) {
-        if (pressed & kTabletSide1) PointerDown(env, kButtonSide1, false, true);
-        if (released & kTabletSide1) PointerUp(env, kButtonSide1, true);
-    }
-    if (es.sideFunc2 != 0) {
-        if (pressed & kTabletSide2) PointerDown(env, kButtonSide2, false, true);
-        if (released & kTabletSide2) PointerUp(env, kButtonSide2, true);
-    }
+    SideSwitch(env, kTabletSide1, es.sideFunc1, kButtonSide1, kTabletSide1MouseButton, pressed, released);
+    SideSwitch(env, kTabletSide2, es.sideFunc2, kButtonSide2, kTabletSide2MouseButton, pressed, released);
     if (pressed & kTabletTip) PointerDown(env, kButtonLeft, eraser, false);
     if (released & kTabletTip) {
         env.tool.drag.penUpTime = env.host.TickMs();

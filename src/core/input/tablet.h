@@ -19,6 +19,12 @@ inline constexpr uint32_t kTabletTip = 1;       // the tip (or eraser) touches t
 inline constexpr uint32_t kTabletSide1 = 2;     // barrel side switch 1
 inline constexpr uint32_t kTabletSide2 = 4;     // barrel side switch 2
 
+// The mouse buttons (PointerButton) a driver makes of the side switches when the program
+// leaves them to it (SideFunc 0): switch 1 the middle button, switch 2 the right one, as
+// Qt reports them with the tablet events.
+inline constexpr int kTabletSide1MouseButton = 2;
+inline constexpr int kTabletSide2MouseButton = 1;
+
 // Positions are canvas-window coordinates in 1/kTabletSubpixel pixels.
 inline constexpr int32_t kTabletSubpixel = 256;
 
@@ -45,7 +51,8 @@ struct TabletState {
     int32_t maxPressure = 1024;
     // The window system makes no mouse events of pen input (Qt, when the tablet events
     // are accepted): OnPacket then makes them itself for the drags the mouse drives, so
-    // a pen can scroll, move layers, drag shapes and click further points.
+    // a pen can scroll, move layers, drag shapes and click further points, and for the
+    // side switches left to the driver (the mouse buttons above).
     bool mouseEcho = false;
 
     // Pressure of the current packet in 0..1.
