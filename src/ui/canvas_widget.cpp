@@ -173,7 +173,7 @@ void CanvasWidget::keyPressEvent(QKeyEvent* event) {
         }
         return;
     }
-    if (code > 0) window_.OnKeyDown(code);
+    if (code > 0) window_.OnKeyDown(code, event->modifiers());
 }
 
 void CanvasWidget::keyReleaseEvent(QKeyEvent* event) {

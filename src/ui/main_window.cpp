@@ -31,6 +31,8 @@
 #include "canvas_widget.h"
 #include "dialogs.h"
 #include "document_controller.h"
+#include "format/image_reader.h"
+#include "format/png_codec.h"
 #include "input/virtual_key.h"
 #include "view/view_commands.h"
 #include "view/view_status_text.h"
@@ -64,7 +66,8 @@ bool CommandImplemented(int id) {
         case 10550: case 10600: case 10601: case 10602:
             return true;
         default:
-            return (id >= 8000 && id <= 8009) || (id >= 8100 && id <= 8159) || (id >= 12000 && id <= 12017);
+            return (id >= 8000 && id <= 8009) || (id >= 8100 && id <= 8159) ||
+                   (id >= 12000 && id <= 12017 && id != 12013);
     }
 }
 
@@ -97,6 +100,7 @@ MainWindow::MainWindow(Application& app) : app_(app) {
     setObjectName(QStringLiteral("Main"));
     setAcceptDrops(true);
     setAttribute(Qt::WA_InputMethodEnabled, false);
+    setMinimumSize(200, 200);
     area_ = new CanvasArea(app, *this, this);
     setCentralWidget(area_);
     connect(Canvas(), &CanvasWidget::ViewUpdated, this, &MainWindow::ShowZoomText);
@@ -185,6 +189,7 @@ void MainWindow::BuildMenus() {
         if (actions_.count(acc.command)) continue;
         auto* action = new QAction(this);
         action->setObjectName(QString::number(acc.command));
+        action->setEnabled(IsImplemented(acc.command));
         action->setShortcut(QKeySequence(QString::fromUtf8(acc.keyText.data(), static_cast<int>(acc.keyText.size()))));
         action->setShortcutContext(Qt::WindowShortcut);
         const int id = acc.command;
@@ -199,6 +204,9 @@ void MainWindow::BuildMenus() {
 void MainWindow::ApplyLanguage() {
     BuildMenus();
     UpdateStatusTexts();
+    if (!toolBox_) return;
+    for (int t = 0; t < kToolCount; ++t) toolBox_->setItemText(t, app_.Text(40200 + t));
+    SyncToolBar();  // the sub-type names and the hint
 }
 
 void MainWindow::RebuildRecentMenu() {
@@ -578,7 +586,7 @@ bool MainWindow::Dispatch(int command) {
         case 10413:
             cfg.env.etcViewFlag ^= kFlagMirror;
             ToggleMirror(view, s.canvasImage, true);
-            Canvas()->update();
+            Canvas()->ViewChanged();  // the scroll offset went back to 0: the bars follow
             return true;
         case 10415: SetFullScreen(!(cfg.env.etcViewFlag & kFlagFullScreen)); return true;
         case 10416:
@@ -628,6 +636,7 @@ bool MainWindow::LayerCommand(int command) {
     NullProgress progress;
     switch (command) {
         case 12000: created(NewLayer(s, true)); return true;
+        case 12001: NewLayerFromImageFile(); return true;
         case 12002: created(DuplicateLayer(s)); return true;
         case 12003: AfterLayerChange(DeleteLayer(s, true)); return true;
         case 12015: AfterLayerChange(ClearLayer(s)); return true;
@@ -651,8 +660,44 @@ bool MainWindow::LayerCommand(int command) {
         case 12012: HideAll(s); RefreshAll(); return true;
         case 12016: ToggleVisibleGroup(s); RefreshAll(); return true;
         case 12017: ToggleChecked(s); RefreshAll(); return true;
+        case 12014: ExportLayerPng(); return true;
         default: return false;
     }
+}
+
+// 12001: a picture file becomes a new layer above the current one, named after the file.
+void MainWindow::NewLayerFromImageFile() {
+    const QString path =
+        app_.Ui().AskOpenPath(this, QtFilter(app_.Texts().Text(text_section::kFileFilters, 0, 40000)),
+                              QString::fromStdString(app_.Config().env.imgViewDir));
+    if (path.isEmpty()) return;
+    LoadedImage loaded;
+    if (loadImage(path.toStdString(), loaded) != ReadResult::Ok) {
+        app_.ShowError(41000);
+        return;
+    }
+    const DocResult r = NewLayerFromRgb(app_.State(), loaded.image, loaded.hasAlpha,
+                                        QFileInfo(path).completeBaseName().toStdU16String());
+    if (r == DocResult::NoMemory) app_.ShowError(41005);
+    AfterLayerChange(r == DocResult::Changed);
+}
+
+// 12014: the current layer in its colour with its coverage as alpha (its opacity left
+// out), canvas-sized, as a 32-bit PNG at level 6 without a resolution chunk.
+void MainWindow::ExportLayerPng() {
+    const CanvasState& s = app_.State();
+    const Layer* layer = s.currentLayer;
+    if (!layer) return;
+    const QString dir = app_.documentPath.isEmpty() ? QString::fromStdString(app_.Config().env.saveDir)
+                                                    : DirectoryOf(app_.documentPath);
+    const QString path =
+        app_.Ui().AskSavePath(this, QtFilter(app_.Texts().Text(text_section::kFileFilters, 3, 40003)),
+                              QStringLiteral("png"), dir, QString::fromStdU16String(layer->name), nullptr, nullptr);
+    if (path.isEmpty()) return;
+    RgbImage rgb;
+    if (!rgb.Create(s.width, s.height)) return;
+    layer->image.ToRgb(rgb, layer->colour, true);
+    if (!savePng(rgb, path.toStdString(), 6, true, -1)) app_.Ui().Error(this, QStringLiteral("save error"));
 }
 
 // Key group 1200..1204: current layer up, down, opacity -1, +1, toggle visible.
@@ -690,8 +735,15 @@ void MainWindow::ViewCommand(int index) {
     ShowZoomText();
 }
 
-void MainWindow::OnKeyDown(int code) {
+void MainWindow::OnKeyDown(int code, Qt::KeyboardModifiers modifiers) {
     if (code < 0 || code > 255 || DragActive(app_.Tool())) return;
+    // The accelerator table has the key first: an enabled command ran through its action
+    // already, a disabled one does nothing. Neither goes on to the assigned keys.
+    unsigned mods = 0;
+    if (modifiers & Qt::ShiftModifier) mods |= kShiftModifier;
+    if (modifiers & Qt::ControlModifier) mods |= kControlModifier;
+    if (modifiers & Qt::AltModifier) mods |= kAltModifier;
+    if (TranslateAccelerator(code, mods) != 0) return;
     const KeyAction action = nibora::OnKeyDown(app_.Keys(), code);
     CanvasState& s = app_.State();
     switch (action.group) {
@@ -806,7 +858,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (code > 0) OnKeyDown(code);
+    if (code > 0) OnKeyDown(code, event->modifiers());
 }
 
 void MainWindow::wheelEvent(QWheelEvent* event) { event->accept(); }

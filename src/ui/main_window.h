@@ -33,8 +33,9 @@ public:
     // Runs a menu command, an accelerator or an assigned key's main-window command.
     // False when the command is not handled.
     bool Dispatch(int command);
-    // A key went down on the canvas or the main window (virtual-key code); assigned keys.
-    void OnKeyDown(int virtualKey);
+    // A key went down on the canvas or the main window (virtual-key code, with the
+    // modifiers held): the assigned keys, unless the combination is an accelerator.
+    void OnKeyDown(int virtualKey, Qt::KeyboardModifiers modifiers);
 
     // The flows of the File menu. path empty: ask for it. Returns the open result (0 ok).
     int OpenFlow(const QString& path, bool ask);
@@ -84,6 +85,8 @@ private:
     void ViewCommand(int index);        // key group 1300..1308
     void LayerKeyCommand(int index);    // key group 1200..1204
     bool LayerCommand(int command);     // 12000..12099
+    void NewLayerFromImageFile();       // 12001
+    void ExportLayerPng();              // 12014
     void NewDocument();
     void AfterLayerChange(bool changed);
     void SyncToolBar();

@@ -45,9 +45,11 @@ private:
 
 }  // namespace
 
-WaitDialog::WaitDialog(QWidget* owner, Job job) : QDialog(owner), job_(std::move(job)) {
+WaitDialog::WaitDialog(QWidget* owner, Job job) : QDialog(owner ? owner->window() : nullptr), job_(std::move(job)) {
     setWindowTitle(QStringLiteral("wait..."));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // A caption without a close box, kept above the owner's window (topmost) until the
+    // job is done.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
     setModal(true);
     bar_ = new QProgressBar(this);
     bar_->setObjectName(QStringLiteral("1001"));
@@ -90,7 +92,7 @@ void WaitDialog::closeEvent(QCloseEvent* event) {
 int WaitDialog::Run(QWidget* owner, Job job) {
     WaitDialog dialog(owner, std::move(job));
     const int result = dialog.exec();
-    if (owner) owner->activateWindow();
+    if (owner) owner->window()->activateWindow();
     return result;
 }
 

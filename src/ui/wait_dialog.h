@@ -18,8 +18,9 @@ class WaitDialog : public QDialog {
 public:
     using Job = nibora::Job;
 
-    // Shows the dialog modally over owner, runs job on a worker thread and returns its
-    // result once the job has finished and the dialog has closed.
+    // Shows the dialog modally, on top of owner's window, runs job on a worker thread and
+    // returns its result once the job has finished and the dialog has closed; owner's
+    // window is then brought to the front.
     static int Run(QWidget* owner, Job job);
 
     QProgressBar* Bar() const { return bar_; }

@@ -1,9 +1,14 @@
 // The program as a user drives it: real mouse, key and tablet events to the real widgets
 // on the offscreen platform.
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointingDevice>
+#include <QScrollBar>
 #include <QTabletEvent>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -15,11 +20,15 @@
 #include "canvas_area.h"
 #include "canvas_widget.h"
 #include "dialogs.h"
+#include "format/image_reader.h"
+#include "format/png_codec.h"
 #include "input/tool_state.h"
+#include "input/virtual_key.h"
 #include "main_window.h"
 #include "wait_dialog.h"
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <atomic>
 
 using namespace nibora;
@@ -65,10 +74,12 @@ class MainWindowTest : public QObject {
     std::unique_ptr<Application> app_;
     ScriptedDialogs* dialogs_ = nullptr;
 
-    void Start() {
-        dir_ = std::make_unique<QTemporaryDir>();
+    // dataDir: a folder searched first for the data files (language files).
+    void Start(const QString& dataDir = QString()) {
+        if (!dir_) dir_ = std::make_unique<QTemporaryDir>();
         Application::Options options;
         options.configDir = dir_->path().toStdString();
+        options.dataDir = dataDir.toStdString();
         options.jobPauses = false;
         app_ = std::make_unique<Application>(options);
         auto dialogs = std::make_unique<ScriptedDialogs>();
@@ -92,12 +103,14 @@ class MainWindowTest : public QObject {
         QTest::mouseRelease(Canvas(), Qt::LeftButton, Qt::NoModifier, to);
     }
 
-    void SendTablet(QEvent::Type type, QPointF pos, double pressure, Qt::MouseButtons buttons) {
+    // button: the one that goes down or up (press and release); buttons: those held after.
+    void SendTablet(QEvent::Type type, QPointF pos, double pressure, Qt::MouseButtons buttons,
+                    Qt::MouseButton button = Qt::LeftButton) {
         static const QPointingDevice* pen = new QPointingDevice(
             QStringLiteral("test pen"), 1, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
             QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
         QTabletEvent ev(type, pen, pos, Canvas()->mapToGlobal(pos), pressure, 0, 0, 0, 0, 0, Qt::NoModifier,
-                        type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton, buttons);
+                        type == QEvent::TabletMove ? Qt::NoButton : button, buttons);
         QApplication::sendEvent(Canvas(), &ev);
     }
 
@@ -114,6 +127,177 @@ private slots:
     void cleanup() {
         app_.reset();
         dir_.reset();
+    }
+
+    void MirrorPutsTheScrollBarsBackWithTheView() {
+        QScrollBar* h = app_->Window()->Area()->HorizontalBar();
+        QScrollBar* v = app_->Window()->Area()->VerticalBar();
+        QVERIFY(h->isVisible() && v->isVisible());  // shown by default
+        h->setValue(h->value() + 40);
+        v->setValue(v->value() - 25);
+        QCOMPARE(app_->View().viewScroll, (ViewPoint{40, -25}));
+        // Ctrl+Q mirrors about the window centre and drops the scroll offset: the bars
+        // follow, so the next bar step starts from where the picture is.
+        QTest::keyClick(Canvas(), Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(app_->View().mirrored);
+        QCOMPARE(app_->View().viewScroll, (ViewPoint{0, 0}));
+        QCOMPARE(h->value(), app_->View().hBar.centre);
+        QCOMPARE(v->value(), app_->View().vBar.centre);
+    }
+
+    void PenSideSwitchesActAsTheDriversMouseButtonsByDefault() {
+        // SideFunc 0 leaves the side switches to the driver, which makes them the middle
+        // and right mouse buttons (what Qt reports with the tablet events).
+        CanvasState& s = app_->State();
+        QCOMPARE(app_->Config().env.sideFunc1, uint8_t(0));
+        QCOMPARE(app_->Config().env.sideFunc2, uint8_t(0));
+        struct Case {
+            Qt::MouseButton button;
+            uint8_t rBttFunc;
+            bool scrolls;  // else it undoes
+        };
+        const Case cases[] = {
+            {Qt::MiddleButton, 0, true},
+            {Qt::RightButton, 1, true},
+            {Qt::RightButton, 2, false},
+        };
+        for (const Case& c : cases) {
+            app_->Config().env.rBttFunc = c.rBttFunc;
+            app_->View().viewScroll = {};
+            Drag(At(100, 200), At(300, 200));
+            QVERIFY(CountInk(s.currentLayer, s.width, s.height) > 0);
+            const QPoint from(150, 150), to(120, 130);
+            SendTablet(QEvent::TabletMove, from, 0, Qt::NoButton);
+            SendTablet(QEvent::TabletPress, from, 0, c.button, c.button);
+            for (int i = 1; i <= 5; ++i) SendTablet(QEvent::TabletMove, from + (to - from) * i / 5, 0, c.button);
+            SendTablet(QEvent::TabletRelease, to, 0, Qt::NoButton, c.button);
+            QVERIFY(!DragActive(app_->Tool()));
+            if (c.scrolls) {
+                QCOMPARE(app_->View().viewScroll, (ViewPoint{30, 20}));
+                QVERIFY(CountInk(s.currentLayer, s.width, s.height) > 0);
+            } else {
+                QCOMPARE(app_->View().viewScroll, (ViewPoint{0, 0}));
+                QCOMPARE(CountInk(s.currentLayer, s.width, s.height), 0);
+            }
+            QTest::keyClick(Canvas(), Qt::Key_Z, Qt::ControlModifier);
+        }
+    }
+
+    void LayerFromAPictureAndTheLayerAsAlphaPng() {
+        CanvasState& s = app_->State();
+        // A 40 x 30 white picture with a black 10 x 10 square: ink where it is dark.
+        RgbImage picture;
+        QVERIFY(picture.Create(40, 30));
+        picture.Fill(0xFFFFFFFF);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x) picture.Row(y)[x] = 0xFF000000;
+        const QString in = dir_->filePath(QStringLiteral("ink.png"));
+        QVERIFY(savePng(picture, in.toStdString(), 6, false, -1));
+        dialogs_->openPath = in;
+        QTest::keyClick(Canvas(), Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(dialogs_->errors, QStringList());
+        QCOMPARE(s.layers.Count(), 2);
+        QCOMPARE(QString::fromStdU16String(s.currentLayer->name), QStringLiteral("ink"));
+        QCOMPARE(s.currentLayer->image.GetPixel(5, 5), 255);
+        QCOMPARE(s.currentLayer->image.GetPixel(20, 20), 0);
+        QCOMPARE(s.canvasImage.GetPixel(5, 5) & 0xFFFFFF, 0u);  // shown at once
+
+        // Command 12014 (here from an assigned key): the current layer in its colour, the
+        // coverage as alpha.
+        s.currentLayer->colour = 0x3366CC;
+        QVERIFY(app_->Keys().Bind(12014, vk::kF1 + 4));
+        dialogs_->savePath = dir_->filePath(QStringLiteral("layer.png"));
+        QTest::keyClick(Canvas(), Qt::Key_F5);
+        QCOMPARE(dialogs_->errors, QStringList());
+        LoadedImage out;
+        QCOMPARE(loadImage(dialogs_->savePath.toStdString(), out), ReadResult::Ok);
+        QVERIFY(out.hasAlpha);
+        QCOMPARE(out.image.Width(), s.width);
+        QCOMPARE(out.image.GetPixel(5, 5), 0xFF3366CCu);
+        QCOMPARE(out.image.GetPixel(20, 20) >> 24, 0u);
+    }
+
+    void KeysOfDisabledMenuCommandsNeverReachTheKeyTable() {
+        // Tools 3, 4 and 5 on C, D and K; Ctrl+C, Ctrl+D and Ctrl+K belong to menu commands
+        // that are not available (copy, deselect, key settings).
+        KeyTable& keys = app_->Keys();
+        QVERIFY(keys.Bind(1003, 'C'));
+        QVERIFY(keys.Bind(1004, 'D'));
+        QVERIFY(keys.Bind(1005, 'K'));
+        struct Case {
+            Qt::Key key;
+            int command;
+            int tool;
+        };
+        const Case cases[] = {{Qt::Key_C, 10203, 3}, {Qt::Key_D, 10200, 4}, {Qt::Key_K, 10501, 5}};
+        for (QWidget* target : {static_cast<QWidget*>(Canvas()), static_cast<QWidget*>(app_->Window())}) {
+            for (const Case& c : cases) {
+                QVERIFY(app_->Window()->Action(c.command) && !app_->Window()->Action(c.command)->isEnabled());
+                app_->State().tools.toolNo = 0;
+                QTest::keyClick(target, c.key, Qt::ControlModifier);
+                QCOMPARE(app_->State().tools.toolNo, uint8_t(0));
+                QTest::keyClick(target, c.key);  // the key alone is the assigned one
+                QCOMPARE(app_->State().tools.toolNo, uint8_t(c.tool));
+            }
+        }
+    }
+
+    void WindowStaysAtLeast200By200() {
+        MainWindow* w = app_->Window();
+        w->resize(120, 90);
+        QVERIFY2(w->width() >= 200 && w->height() >= 200,
+                 qPrintable(QStringLiteral("%1 x %2").arg(w->width()).arg(w->height())));
+    }
+
+    void LanguageChangeRelabelsTheToolChooserAndTheHint() {
+        // A language file of our own: UTF-16 with a byte-order mark.
+        const QString data = dir_->filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(data));
+        QFile file(data + QStringLiteral("/lang_zz.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QString text = QStringLiteral("\uFEFF[801]\r\n0=ZZ brush\r\n[802]\r\n0=ZZ free line\r\n"
+                                            "[805]\r\n43100=ZZ hint\r\n");
+        file.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        file.close();
+        app_.reset();
+        Start(data);
+        MainWindow* w = app_->Window();
+        auto* tools = w->findChild<QComboBox*>(QStringLiteral("toolSelect"));
+        auto* subs = w->findChild<QComboBox*>(QStringLiteral("subTypeSelect"));
+        QVERIFY(tools && subs);
+        app_->State().tools.toolNo = 0;
+        app_->State().tools.toolDrawType[0] = 0;
+        QAction* zz = nullptr;
+        for (int id = 8100; id <= 8159; ++id) {
+            if (w->Action(id) && w->Action(id)->text() == QStringLiteral("zz")) zz = w->Action(id);
+        }
+        QVERIFY(zz);
+        zz->trigger();
+        QCOMPARE(tools->itemText(0), QStringLiteral("ZZ brush"));
+        QCOMPARE(subs->itemText(0), QStringLiteral("ZZ free line"));
+        QCOMPARE(w->StatusPart(3)->text(), QStringLiteral("ZZ hint"));
+        QVERIFY(w->Dispatch(10550));  // back to the built-in texts
+        QCOMPARE(tools->itemText(0), QString::fromUtf8("ﾌﾞﾗｼ描画"));
+    }
+
+    void WaitDialogStaysOnTopOfTheMainWindow() {
+        std::atomic<bool> release{false};
+        Qt::WindowFlags flags;
+        QWindow* transientParent = nullptr;
+        QTimer::singleShot(50, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                flags = modal->windowFlags();
+                if (modal->windowHandle()) transientParent = modal->windowHandle()->transientParent();
+            }
+            release = true;
+        });
+        // Started from a widget inside the main window.
+        WaitDialog::Run(Canvas(), [&](Progress&) {
+            while (!release) QThread::msleep(5);
+            return 0;
+        });
+        QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(transientParent, app_->Window()->windowHandle());
     }
 
     void MouseDragDrawsAndUndoRemovesIt() {
