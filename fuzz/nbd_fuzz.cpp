@@ -1,4 +1,5 @@
-// Fuzz target: the native document reader and its thumbnail reader on arbitrary bytes.
+// Fuzz target: the native document reader, its summary for the command line and its
+// thumbnail reader on arbitrary bytes.
 #include <cstddef>
 #include <cstdint>
 
@@ -11,6 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     nibora::CanvasState state;
     nibora::NullProgress progress;
     nibora::ReadDocumentBytes(state, data, size, progress);
+    nibora::DocumentInfo info;
+    nibora::ReadDocumentInfoBytes(data, size, info);
     nibora::RgbImage thumbnail;
     nibora::ReadThumbnailBytes(data, size, thumbnail);
     return 0;

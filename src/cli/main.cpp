@@ -12,10 +12,12 @@
 #include "app/canvas_state.h"
 #include "app/file_jobs.h"
 #include "app/job.h"
+#include "format/nbd_format.h"
 #include "format/read_result.h"
 #include "image/layer.h"
 #include "image/layer_list.h"
 #include "util/progress.h"
+#include "util/utf.h"
 
 namespace {
 
@@ -36,34 +38,6 @@ void Usage(std::FILE* out) {
         "  --help                             this text\n"
         "  --version                          the program version\n",
         out);
-}
-
-std::string Utf8(std::u16string_view s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        uint32_t c = s[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 63));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 63));
-            out += static_cast<char>(0x80 | (c & 63));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 63));
-            out += static_cast<char>(0x80 | ((c >> 6) & 63));
-            out += static_cast<char>(0x80 | (c & 63));
-        }
-    }
-    return out;
 }
 
 std::string JsonString(std::string_view s) {
@@ -119,34 +93,53 @@ bool Open(CanvasState& state, const std::string& path, int& status) {
     return false;
 }
 
-void PrintInfo(const CanvasState& s, const std::string& path, bool json) {
+void PrintInfo(const DocumentInfo& d, const std::string& path, bool json) {
+    const int count = static_cast<int>(d.layers.size());
     if (json) {
         std::printf("{\"file\":%s,\"width\":%d,\"height\":%d,\"dpi\":%d,\"currentLayer\":%d,\"layers\":[",
-                    JsonString(path).c_str(), s.width, s.height, s.dpi, s.currentIndex);
+                    JsonString(path).c_str(), d.width, d.height, d.dpi, d.currentIndex);
     } else {
         std::printf("file: %s\ncanvas: %d x %d\ndpi: %d\ncurrent layer: %d\nlayers: %d (index 0 is the top)\n",
-                    path.c_str(), s.width, s.height, s.dpi, s.currentIndex, s.layers.Count());
+                    path.c_str(), d.width, d.height, d.dpi, d.currentIndex, count);
     }
-    int index = 0;
-    for (const Layer* l = s.layers.Top(); l; l = l->below, ++index) {
-        const PixelBounds box = l->image.TilesBox();
-        const int tiles = l->image.CountTiles();
+    for (int index = 0; index < count; ++index) {
+        const DocumentLayerInfo& l = d.layers[static_cast<size_t>(count - 1 - index)];
+        const PixelBounds& box = l.tilesBox;
         if (json) {
             std::printf("%s{\"index\":%d,\"name\":%s,\"colour\":\"#%06X\",\"opacity\":%d,\"flags\":%d,"
                         "\"flagNames\":[%s],\"frameKind\":%d,\"frameKindName\":\"%s\",\"frameTicks\":%d,"
                         "\"tileBox\":[%d,%d,%d,%d],\"tiles\":%d}",
-                        index ? "," : "", index, JsonString(Utf8(l->name)).c_str(), l->colour & 0xFFFFFF, l->opacity,
-                        l->flags, FlagNames(l->flags, true).c_str(), l->frameKind, FrameKindName(l->frameKind),
-                        l->frameTicks, box.left, box.top, box.right, box.bottom, tiles);
+                        index ? "," : "", index, JsonString(Utf16ToUtf8(l.name)).c_str(), l.colour & 0xFFFFFF,
+                        l.opacity, l.flags, FlagNames(l.flags, true).c_str(), l.frameKind, FrameKindName(l.frameKind),
+                        l.frameTicks, box.left, box.top, box.right, box.bottom, l.tiles);
         } else {
             std::printf("  [%d] %s\n      colour #%06X  opacity %d  flags 0x%02X (%s)\n"
                         "      frame %s x%d  tile box (%d, %d)-(%d, %d)  tiles %d\n",
-                        index, JsonString(Utf8(l->name)).c_str(), l->colour & 0xFFFFFF, l->opacity, l->flags,
-                        FlagNames(l->flags, false).c_str(), FrameKindName(l->frameKind), l->frameTicks, box.left,
-                        box.top, box.right, box.bottom, tiles);
+                        index, JsonString(Utf16ToUtf8(l.name)).c_str(), l.colour & 0xFFFFFF, l.opacity, l.flags,
+                        FlagNames(l.flags, false).c_str(), FrameKindName(l.frameKind), l.frameTicks, box.left,
+                        box.top, box.right, box.bottom, l.tiles);
         }
     }
     if (json) std::printf("]}\n");
+}
+
+// An image is opened as the program opens it (a document of one layer); of a document
+// only the header and the layer records are read, as nothing else is printed.
+ReadResult ReadInfo(const std::string& path, DocumentInfo& info) {
+    if (IsDocumentFile(path)) return ReadDocumentInfo(path, info);
+    CanvasState s;
+    NullProgress progress;
+    const ReadResult r = OpenFile(s, path, progress);
+    if (r != ReadResult::Ok) return r;
+    info.width = s.width;
+    info.height = s.height;
+    info.dpi = s.dpi;
+    info.currentIndex = s.currentIndex;
+    for (const Layer* l = s.layers.Bottom(); l; l = l->above) {
+        info.layers.push_back({l->name, l->colour, l->opacity, l->flags, l->frameKind, l->frameTicks,
+                               l->image.TilesBox(), l->image.CountTiles()});
+    }
+    return ReadResult::Ok;
 }
 
 int Info(const std::vector<std::string>& args) {
@@ -166,10 +159,10 @@ int Info(const std::vector<std::string>& args) {
         Usage(stderr);
         return 2;
     }
-    CanvasState state;
-    int status = 0;
-    if (!Open(state, path, status)) return status;
-    PrintInfo(state, path, json);
+    DocumentInfo info;
+    const ReadResult r = ReadInfo(path, info);
+    if (r != ReadResult::Ok) return Fail(path, ReadResultMessage(r), ReadResultMessageId(r));
+    PrintInfo(info, path, json);
     return 0;
 }
 

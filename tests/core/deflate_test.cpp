@@ -189,6 +189,14 @@ TEST(InflateTest, DamagedStreamsFailCleanly) {
             EXPECT_EQ(out, data);
         }
     }
+    // A wrong checksum after complete data is refused (fuzz builds skip the check).
+    if (kVerifyChecksums) {
+        for (int b = 1; b <= 4; ++b) {
+            auto bad = stream;
+            bad[bad.size() - b] ^= 0x10;
+            EXPECT_EQ(ZlibInflate(bad.data(), bad.size(), out.data(), out.size()).status, InflateStatus::BadData);
+        }
+    }
     // A window larger than the caller allows is refused like zlib does.
     EXPECT_EQ(ZlibInflate(stream.data(), stream.size(), out.data(), out.size(), 12).status,
               InflateStatus::BadData);

@@ -16,6 +16,7 @@
 #include "app/canvas_state.h"
 #include "app/document_ops.h"
 #include "format/nbd_format.h"
+#include "image/rgb_image.h"
 #include "image/layer.h"
 #include "image/layer_list.h"
 #include "util/byte_io.h"
@@ -68,10 +69,18 @@ void ExpectSameLayers(const CanvasState& a, const CanvasState& b) {
         EXPECT_EQ(la->frameTicks, lb->frameTicks);
         EXPECT_EQ(la->image.CountTiles(), lb->image.CountTiles());
         EXPECT_EQ(la->image.TilesBox(), lb->image.TilesBox());
-        const PixelBounds box = la->image.TilesBox();
+        // Tile by tile (a far layer's box holds billions of pixels): with equal counts,
+        // every tile of one at the same place and with the same bytes in the other.
         int diffs = 0;
-        for (int y = box.top; y < box.bottom; ++y) {
-            for (int x = box.left; x < box.right; ++x) diffs += la->image.GetPixel(x, y) != lb->image.GetPixel(x, y);
+        for (int ty = 0; ty < la->image.TilesY(); ++ty) {
+            for (int tx = 0; tx < la->image.TilesX(); ++tx) {
+                const uint8_t* tile = la->image.Tile(tx, ty);
+                if (!tile) continue;
+                int x = 0, y = 0;
+                la->image.TileOrigin(tx, ty, x, y);
+                const uint8_t* other = lb->image.PixelAddress(x, y);
+                diffs += !other || std::memcmp(tile, other, 4096) != 0;
+            }
         }
         EXPECT_EQ(diffs, 0) << "layer " << a.layers.IndexOf(la);
     }
@@ -273,6 +282,8 @@ std::vector<uint8_t> HandMadeV1(int hs, int ls, const std::vector<std::vector<ui
     return f;
 }
 
+// A raw entry takes the first 4096 bytes; a packed one compresses all of pixels (a tile's
+// 4096 bytes unless a test wants a stream of another length).
 std::vector<uint8_t> TileEntry(int col, int row, const std::vector<uint8_t>& pixels, bool raw) {
     std::vector<uint8_t> e;
     ByteWriter wr(e);
@@ -283,9 +294,9 @@ std::vector<uint8_t> TileEntry(int col, int row, const std::vector<uint8_t>& pix
         wr.Bytes(pixels.data(), 4096);
         return e;
     }
-    std::vector<uint8_t> z(compressBound(4096));
+    std::vector<uint8_t> z(compressBound(static_cast<uLong>(pixels.size())));
     uLongf n = static_cast<uLongf>(z.size());
-    compress(z.data(), &n, pixels.data(), 4096);
+    compress(z.data(), &n, pixels.data(), static_cast<uLong>(pixels.size()));
     wr.U16LE(static_cast<uint16_t>(n));
     wr.Bytes(z.data(), n);
     return e;
@@ -335,6 +346,9 @@ TEST_F(NbdFormatTest, RefusedFilesAndTheirCodes) {
     cases.push_back({"size 0", patched(entry + 4, {0, 0}), ReadResult::Damaged, false});
     cases.push_back({"size above 4096", patched(entry + 4, {1, 0x10}), ReadResult::Damaged, false});
     cases.push_back({"damaged stream", patched(entry + 8, {0xFF, 0xFF, 0xFF}), ReadResult::Damaged, false});
+    // A complete stream that falls short of the tile's 4096 bytes.
+    cases.push_back({"stream short of a tile", HandMadeV1(12, 79, {TileEntry(0, 0, std::vector<uint8_t>(4000, 7), false)}),
+                     ReadResult::Damaged, false});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         CanvasState t;
@@ -372,13 +386,24 @@ TEST_F(NbdFormatTest, FileCutInsideATileKeepsTheLayersBefore) {
     }
 }
 
+// The document a refused file must leave untouched: nothing of the file was built, so
+// nothing the file claims was allocated.
+void ExpectUntouched(const CanvasState& t) {
+    EXPECT_EQ(t.width, 10);
+    EXPECT_EQ(t.layers.Count(), 1);
+    EXPECT_NE(t.currentLayer, nullptr);
+}
+
 TEST_F(NbdFormatTest, HeaderClaimsDoNotAllocate) {
-    // 400 layers in a few bytes: reading stops at the first missing record.
-    auto f = HandMadeV1(12, 79, {}, 4000, 4000);
+    // A 9999 x 9999 canvas with 400 layers in 30 bytes: refused at the first missing
+    // record, before the canvas is made.
+    auto f = HandMadeV1(12, 79, {}, 9999, 9999);
     StoreU16LE(f.data() + 16 + 2 + 6, 400);
+    ASSERT_EQ(f.size(), 30u);
     CanvasState t;
+    ASSERT_TRUE(NewCanvas(t, 10, 10, 96, true));
     EXPECT_EQ(Load(f, t), ReadResult::Damaged);
-    EXPECT_EQ(t.layers.Count(), 0);
+    ExpectUntouched(t);
     // A box 2^31 pixels wide holding two far-apart tiles is refused; one tile gets a table
     // of one slot where the box says it lies.
     std::vector<uint8_t> pixels(4096, 9);
@@ -397,7 +422,60 @@ TEST_F(NbdFormatTest, HeaderClaimsDoNotAllocate) {
     const auto far = TileEntry(30000, 30000, pixels, false);
     two.insert(two.end(), far.begin(), far.end());
     CanvasState v;
+    ASSERT_TRUE(NewCanvas(v, 10, 10, 96, true));
     EXPECT_EQ(Load(two, v), ReadResult::NoMemory);
+    ExpectUntouched(v);
+}
+
+TEST_F(NbdFormatTest, FarAndLargeLayersTheProgramWritesReopen) {
+    CanvasState s;
+    ASSERT_TRUE(NewCanvas(s, 400, 400, 96, true));
+    s.currentLayer->image.SetPixelRaw(3, 3, 90);
+    // A layer from a 4200 x 4200 picture with ink in two far corners: a 66 x 66 table.
+    RgbImage picture;
+    ASSERT_TRUE(picture.Create(4200, 4200));
+    picture.Fill(0xFFFFFFFF);
+    picture.Row(5)[5] = 0xFF000000u;
+    picture.Row(4190)[4190] = 0xFF000000u;
+    ASSERT_EQ(NewLayerFromRgb(s, picture, false, u"big"), DocResult::Changed);
+    // Layers moved 5000 and 100000 pixels away, then drawn on over the canvas: their
+    // tables reach from the canvas to the moved tiles.
+    for (const int away : {5000, 100000}) {
+        Layer* l = s.layers.CreateLayer(400, 400);
+        l->image.SetPixelRaw(10, 10, 255);
+        l->image.MoveOrigin(away, away, true);
+        l->image.CombinePixelGrow(20, 20, 200, 400, 400);
+        ASSERT_EQ(l->image.CountTiles(), 2);
+        ASSERT_GT(l->image.TilesX() * l->image.TilesY(), 4096);
+    }
+    const auto bytes = Save(s);
+    CanvasState t;
+    ASSERT_EQ(Load(bytes, t), ReadResult::Ok);
+    ExpectSameLayers(s, t);
+    EXPECT_EQ(t.layers.LayerAt(0)->image.GetPixel(20, 20), 200);
+    EXPECT_EQ(t.layers.LayerAt(0)->image.GetPixel(100010, 100010), 255);
+    EXPECT_EQ(t.layers.LayerAt(2)->image.GetPixel(4190, 4190), 255);
+}
+
+TEST_F(NbdFormatTest, TablesFarBeyondTheirTilesAreRefusedBeforeAnythingIsBuilt) {
+    // 400 layers in a few dozen KB, each holding two tiles 313 tiles apart on a 9999 x 9999
+    // canvas: tables of four times the canvas each, for a few bytes of tiles.
+    const std::vector<uint8_t> zeros(4096, 0);
+    std::vector<uint8_t> layer = TileEntry(0, 0, zeros, false);
+    const auto far = TileEntry(313, 313, zeros, false);
+    layer.insert(layer.end(), far.begin(), far.end());
+    auto f = HandMadeV1(12, 79, std::vector<std::vector<uint8_t>>(400, layer), 9999, 9999);
+    const size_t first = 16 + 2 + 12, record = 79 + layer.size();
+    for (size_t i = 0; i < 400; ++i) {
+        StoreU32LE(f.data() + first + i * record + 8, 314 * 64);
+        StoreU32LE(f.data() + first + i * record + 12, 314 * 64);
+        StoreU32LE(f.data() + first + i * record + 16, 2);
+    }
+    ASSERT_LT(f.size(), 64000u);
+    CanvasState t;
+    ASSERT_TRUE(NewCanvas(t, 10, 10, 96, true));
+    EXPECT_EQ(Load(f, t), ReadResult::NoMemory);
+    ExpectUntouched(t);
 }
 
 // Version 0: names in the legacy code page, flags with the frame-kind code, rows of
@@ -468,6 +546,53 @@ TEST_F(NbdFormatTest, ReadsVersion0) {
     reserved[18] = 1;
     EXPECT_EQ(Load(reserved, u), ReadResult::FormatError);
     EXPECT_EQ(Load(std::vector<uint8_t>(f.begin(), f.end() - 20), u), ReadResult::Damaged);
+}
+
+// What the command line's info prints: read from the records without building layers,
+// it must agree with the document reading makes.
+TEST_F(NbdFormatTest, InfoAgreesWithTheDocumentRead) {
+    CanvasState s;
+    MakeDocument(s);
+    std::vector<uint8_t> pixels(4096, 3);
+    const auto entry = TileEntry(1, 0, pixels, false);
+    auto twice = entry;
+    twice.insert(twice.end(), entry.begin(), entry.end());
+    auto duplicate = HandMadeV1(20, 90, {twice});
+    StoreU32LE(duplicate.data() + 16 + 2 + 20 + 16, 2);  // one tile given twice
+    const std::vector<std::vector<uint8_t>> files = {
+        Save(s), duplicate, HandMadeV0(130, 70, {"a", "b"}, {1, 2 << 1})};
+    for (const auto& f : files) {
+        CanvasState t;
+        ASSERT_EQ(Load(f, t), ReadResult::Ok);
+        DocumentInfo info;
+        ASSERT_EQ(ReadDocumentInfoBytes(f.data(), f.size(), info), ReadResult::Ok);
+        EXPECT_EQ(info.version, f[7]);
+        EXPECT_EQ(info.width, t.width);
+        EXPECT_EQ(info.height, t.height);
+        EXPECT_EQ(info.dpi, t.dpi);
+        EXPECT_EQ(info.currentIndex, t.currentIndex);
+        ASSERT_EQ(static_cast<int>(info.layers.size()), t.layers.Count());
+        const Layer* l = t.layers.Bottom();
+        for (const DocumentLayerInfo& li : info.layers) {
+            EXPECT_EQ(li.name, l->name);
+            EXPECT_EQ(li.colour, l->colour);
+            EXPECT_EQ(li.opacity, l->opacity);
+            EXPECT_EQ(li.flags, l->flags);
+            EXPECT_EQ(li.frameKind, l->frameKind);
+            EXPECT_EQ(li.frameTicks, l->frameTicks);
+            EXPECT_EQ(li.tilesBox, l->image.TilesBox());
+            EXPECT_EQ(li.tiles, l->image.CountTiles());
+            l = l->above;
+        }
+    }
+    // What the reader refuses before decoding a tile, info refuses with the same code.
+    DocumentInfo info;
+    auto cut = files[0];
+    cut.resize(cut.size() - 10);
+    EXPECT_EQ(ReadDocumentInfoBytes(cut.data(), cut.size(), info), ReadResult::Damaged);
+    auto huge = files[1];
+    StoreU16LE(huge.data() + 16 + 2 + 2, 10000);
+    EXPECT_EQ(ReadDocumentInfoBytes(huge.data(), huge.size(), info), ReadResult::NoMemory);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -13,11 +14,10 @@
 #include "format/png_codec.h"
 #include "image/rgb_image.h"
 #include "util/byte_io.h"
+#include "util/checksum.h"
 #include "util/whole_file.h"
 
-#ifdef HAVE_LIBPNG
 #include <png.h>
-#endif
 
 namespace nibora {
 namespace {
@@ -255,7 +255,43 @@ TEST(PngCodecTest, DamagedFilesFailCleanly) {
     }
 }
 
-#ifdef HAVE_LIBPNG
+TEST(PngCodecTest, ChecksumsAreVerified) {
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    GTEST_SKIP() << "fuzz builds accept any checksum";
+#endif
+    RgbImage art = Filled(5, 4, 0xFF102030u);
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(EncodePng(art, 6, false, 96, file));
+    RgbImage img;
+    bool alpha = false;
+    int dpi = 0;
+    bool sawIdat = false;
+    for (size_t pos = 8; pos + 12 <= file.size(); pos += 12 + LoadU32BE(file.data() + pos)) {
+        const std::string type(reinterpret_cast<const char*>(file.data() + pos + 4), 4);
+        const size_t length = LoadU32BE(file.data() + pos), crcAt = pos + 8 + length;
+        if (type == "IEND") continue;  // read no further than the image data
+        SCOPED_TRACE(type);
+        auto bad = file;
+        bad[crcAt + 3] ^= 1;
+        // A critical chunk with a wrong CRC fails the file; pHYs is skipped (no DPI).
+        const PngStatus st = DecodePng(bad.data(), bad.size(), img, alpha, dpi);
+        if (type == "pHYs") {
+            ASSERT_EQ(st, PngStatus::Ok);
+            EXPECT_EQ(dpi, -1);
+        } else {
+            EXPECT_EQ(st, PngStatus::Failed);
+        }
+        if (type != "IDAT") continue;
+        // The image data's Adler-32 (its last byte changed, the chunk's CRC made right).
+        sawIdat = true;
+        bad = file;
+        bad[crcAt - 1] ^= 1;
+        StoreU32BE(bad.data() + crcAt, Crc32(0, bad.data() + pos + 4, length + 4));
+        EXPECT_EQ(DecodePng(bad.data(), bad.size(), img, alpha, dpi), PngStatus::Failed);
+    }
+    EXPECT_TRUE(sawIdat);
+}
+
 // libpng's 8-bit RGBA for a file, without gamma or background handling.
 bool LibpngDecode(const fs::path& path, int& w, int& h, std::vector<uint8_t>& rgba, bool& hasTrns) {
     FILE* f = std::fopen(path.c_str(), "rb");
@@ -290,8 +326,9 @@ bool LibpngDecode(const fs::path& path, int& w, int& h, std::vector<uint8_t>& rg
 }
 
 TEST(PngCodecTest, PngSuiteMatchesLibpng) {
+    // The suite is part of the test set-up: without it this test must fail, not pass unseen.
     const fs::path dir = fs::path(NIBORA_CORPORA_DIR) / "png";
-    if (!fs::is_directory(dir)) GTEST_SKIP() << "PngSuite folder " << dir << " is absent";
+    ASSERT_TRUE(fs::is_directory(dir)) << "PngSuite folder " << dir << " is absent";
     int decoded = 0, refused = 0;
     for (const auto& entry : fs::directory_iterator(dir)) {
         if (entry.path().extension() != ".png") continue;
@@ -335,7 +372,6 @@ TEST(PngCodecTest, PngSuiteMatchesLibpng) {
     EXPECT_GT(decoded, 100);
     EXPECT_GT(refused, 40);
 }
-#endif
 
 }  // namespace
 }  // namespace nibora

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/builtin_texts.h"
+#include "util/utf.h"
 #include "util/whole_file.h"
 
 namespace nibora {
@@ -12,45 +13,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void AppendUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 // Converts UTF-16 units to UTF-8, resolving the escapes \n, \t and \\.
 std::string ItemText(std::u16string_view units) {
     std::string out;
     out.reserve(units.size());
-    for (size_t i = 0; i < units.size(); ++i) {
-        uint32_t c = units[i];
-        if (c == u'\\' && i + 1 < units.size()) {
+    for (size_t i = 0; i < units.size();) {
+        if (units[i] == u'\\' && i + 1 < units.size()) {
             const char16_t next = units[i + 1];
             if (next == u'n' || next == u't' || next == u'\\') {
                 out.push_back(next == u'n' ? '\n' : next == u't' ? '\t' : '\\');
-                ++i;
+                i += 2;
                 continue;
             }
         }
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        AppendUtf8(out, c);
+        AppendUtf8(out, NextCodePoint(units, i));
     }
     return out;
 }

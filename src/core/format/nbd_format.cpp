@@ -1,8 +1,7 @@
 #include "format/nbd_format.h"
 
-#include <zlib.h>
-
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -18,6 +17,7 @@
 #include "util/byte_io.h"
 #include "util/deflate_encoder.h"
 #include "util/inflate_decoder.h"
+#include "util/try_alloc.h"
 #include "util/whole_file.h"
 #include "view/thumbnail.h"
 
@@ -32,13 +32,16 @@ constexpr int kNameUnits = 25;
 constexpr int kV0NameBytes = 32;
 constexpr size_t kV0RecordSize = kV0NameBytes + 1 + 1 + 4 + 4;
 constexpr size_t kTileEntryHeader = 6;
-// Deflate never expands more than this factor: a stream shorter than its output divided
-// by it cannot be complete, so nothing is allocated for it.
-constexpr uint64_t kMaxInflateRatio = 1032;
-// A layer's tile table may reach this many times the canvas's tile count (layers moved
-// partly off the canvas); a larger one is refused like running out of memory.
-constexpr int64_t kTableSlotsPerCanvas = 4;
-constexpr int64_t kMinTableSlots = 4096;
+// Tile tables are cut to the box of the tiles a layer holds. Slots up to the canvas's
+// tile count cost nothing extra (every layer the program makes has a table that size);
+// slots beyond it, over the whole document, may reach one largest table plus, for each
+// tile present, as many slots as the tile has bytes' worth of pointers. So the tables
+// never take much more memory than the tiles themselves, and a small file claiming far
+// apart tiles is refused before anything is allocated.
+constexpr int64_t kSpareSlotsBase = kMaxTableSlots;
+constexpr int64_t kSpareSlotsPerTile = kTileBytes / static_cast<int64_t>(sizeof(uint8_t*));
+// Images never lie farther out than this (moves saturate there).
+constexpr int64_t kReach = int64_t{1} << 30;
 
 // ---------------------------------------------------------------------------------------
 // Thumbnail
@@ -46,7 +49,7 @@ constexpr int64_t kMinTableSlots = 4096;
 // Inflates a picture stored bottom row first, 4 bytes per pixel, into image.
 bool InflatePicture(const uint8_t* stream, size_t size, int w, int h, RgbImage& image) {
     const uint64_t bytes = uint64_t{4} * static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
-    if (bytes > uint64_t{size} * kMaxInflateRatio + 64) return false;
+    if (!InflateCanFill(size, bytes)) return false;
     if (!image.Create(w, h)) return false;
     auto* pixels = reinterpret_cast<uint8_t*>(image.Bits());
     const InflateResult r = ZlibInflate(stream, size, pixels, static_cast<size_t>(bytes));
@@ -59,26 +62,40 @@ bool InflatePicture(const uint8_t* stream, size_t size, int w, int h, RgbImage& 
 }
 
 // ---------------------------------------------------------------------------------------
-// Reading
+// Reading, in two steps: the header and every layer record are checked first, without
+// decoding a tile or allocating more than the list of entries; only then is the canvas
+// made and each layer built.
 
-struct Reader {
-    CanvasState& state;
-    ByteReader in;
-    Progress& progress;
-    const char* codePage;
-    int width = 0, height = 0, dpi = 96, count = 0, current = 0;
-    int layerHeaderSize = kLayerHeaderSize;
-
-    ReadResult Run();
-    ReadResult ReadLayerV1();
-    ReadResult ReadLayerV0(z_stream& z);
+// Where a tile entry's data lies, once its header has been checked; the position is
+// relative to the layer's table.
+struct TileEntry {
+    uint16_t col, row;
+    uint16_t size;
+    const uint8_t* data;
 };
 
-// Where a tile entry's data lies, once its header has been checked.
-struct TileEntry {
-    int col, row;
-    uint32_t size;
-    const uint8_t* data;
+// A layer record that can be built.
+struct LayerScan {
+    const uint8_t* record = nullptr;  // the fixed fields (version 1: 79 bytes, version 0: 42)
+    TileGeometry geometry;            // version 1
+    size_t firstEntry = 0, entryCount = 0;  // version 1: in DocumentScan::entries
+    PixelBounds tilesBox;                   // version 1: of the present tiles
+    const uint8_t* stream = nullptr;  // version 0: the layer's rows
+    size_t streamSize = 0;
+    // Reading stops after this layer with this result (its entries before the failure,
+    // or none, are still read into it).
+    ReadResult stop = ReadResult::Ok;
+};
+
+struct DocumentScan {
+    int version = 1;
+    int width = 0, height = 0, dpi = 96, count = 0, current = 0;
+    std::vector<LayerScan> layers;  // bottom first; fewer than count when reading stops
+    std::vector<TileEntry> entries;
+    // Reading stops after the last of layers with this result.
+    ReadResult stop = ReadResult::Ok;
+    // A table beyond what the model holds: the whole file is refused.
+    bool tooLarge = false;
 };
 
 std::u16string ReadName(const uint8_t* p) {
@@ -91,9 +108,86 @@ std::u16string ReadName(const uint8_t* p) {
     return name;
 }
 
-ReadResult Reader::ReadLayerV1() {
-    const uint8_t* rec = in.Take(static_cast<size_t>(layerHeaderSize));
-    if (!rec) return ReadResult::Damaged;
+std::u16string ReadNameV0(const uint8_t* rec, const char* codePage) {
+    const uint8_t* nameEnd = static_cast<const uint8_t*>(std::memchr(rec, 0, kV0NameBytes));
+    const size_t nameLen = nameEnd ? static_cast<size_t>(nameEnd - rec) : kV0NameBytes;
+    std::u16string name;
+    LegacyToUtf16(std::string_view(reinterpret_cast<const char*>(rec), nameLen), codePage, name);
+    return name.substr(0, kLayerNameMax);
+}
+
+// The properties stored in a version 1 record, as the layer takes them.
+void ReadPropertiesV1(const uint8_t* rec, std::u16string& name, uint32_t& colour, uint8_t& opacity,
+                      uint8_t& flags, uint8_t& frameKind, uint16_t& frameTicks) {
+    name = ReadName(rec + 20);
+    opacity = std::min<uint8_t>(rec[70], 128);
+    colour = LoadU32LE(rec + 71) & 0xFFFFFF;
+    flags = rec[75];
+    frameKind = rec[76] & 3;
+    frameTicks = LoadU16LE(rec + 77);
+}
+
+void ReadPropertiesV0(const uint8_t* rec, const char* codePage, std::u16string& name, uint32_t& colour,
+                      uint8_t& opacity, uint8_t& flags, uint8_t& frameKind) {
+    name = ReadNameV0(rec, codePage);
+    opacity = std::min<uint8_t>(rec[32], 128);
+    const uint8_t f = rec[33];
+    flags = f & 1;
+    const int kind = (f >> 1) & 3;
+    frameKind = kind == 1 ? kFrameCommon : kind == 2 ? kFrameHidden : kFrameNormal;
+    colour = LoadU32LE(rec + 34) & 0xFFFFFF;
+}
+
+size_t RowStrideV0(int width) { return (static_cast<size_t>(width) + 3) & ~size_t{3}; }
+
+// Reads the header. Anything but Ok refuses the file before the document changes.
+ReadResult ScanHeader(ByteReader& in, DocumentScan& d, int& layerHeaderSize) {
+    const uint8_t* magic = in.Take(sizeof kNbdMagic);
+    if (!magic || std::memcmp(magic, kNbdMagic, sizeof kNbdMagic) != 0) return ReadResult::FormatError;
+    d.version = in.U8();
+    if (!in.Ok() || d.version > 1) return ReadResult::FormatError;
+    if (d.version == 1) {
+        in.Skip(4);
+        in.Skip(in.U32LE());
+        const int hs = in.U16LE();
+        d.width = in.U16LE();
+        d.height = in.U16LE();
+        d.dpi = in.U16LE();
+        d.count = in.U16LE();
+        d.current = in.U16LE();
+        layerHeaderSize = in.U16LE();
+        if (!in.Ok() || hs < kHeaderSize || layerHeaderSize < kLayerHeaderSize) return ReadResult::FormatError;
+        if (!in.Skip(static_cast<size_t>(hs - kHeaderSize))) return ReadResult::FormatError;
+    } else {
+        d.width = in.U16LE();
+        d.height = in.U16LE();
+        d.count = in.U16LE();
+        in.Skip(2);
+        d.current = in.U16LE();
+        const int reserved = in.U8();
+        const uint32_t ps = in.U32LE();
+        if (!in.Ok() || reserved != 0) return ReadResult::FormatError;
+        d.dpi = 0;
+        if (!in.Skip(ps)) return ReadResult::Damaged;
+    }
+    if (d.count == 0) return ReadResult::FormatError;
+    if (d.width > kMaxCanvasSide || d.height > kMaxCanvasSide) return ReadResult::NoMemory;
+    // The canvas the document gets (NewCanvas makes every side at least 1).
+    d.width = std::max(d.width, 1);
+    d.height = std::max(d.height, 1);
+    if (d.dpi <= 0) d.dpi = 96;
+    return ReadResult::Ok;
+}
+
+// Checks one version 1 record and its tile entries. False when the record cannot be
+// built at all (d.stop says why).
+bool ScanLayerV1(ByteReader& in, int layerHeaderSize, DocumentScan& d, LayerScan& layer) {
+    layer.record = in.Take(static_cast<size_t>(layerHeaderSize));
+    if (!layer.record) {
+        d.stop = ReadResult::Damaged;
+        return false;
+    }
+    const uint8_t* rec = layer.record;
     const int32_t left = static_cast<int32_t>(LoadU32LE(rec));
     const int32_t top = static_cast<int32_t>(LoadU32LE(rec + 4));
     const int32_t right = static_cast<int32_t>(LoadU32LE(rec + 8));
@@ -103,222 +197,182 @@ ReadResult Reader::ReadLayerV1() {
     // The table the box describes; entries must lie inside it.
     int64_t tilesX = 1, tilesY = 1, originX = 0, originY = 0;
     if (left != right && top != bottom) {
-        if (right < left || bottom < top) return ReadResult::Damaged;
+        if (right < left || bottom < top) {
+            d.stop = ReadResult::Damaged;
+            return false;
+        }
         tilesX = (int64_t{right} - left + 63) / 64;
         tilesY = (int64_t{bottom} - top + 63) / 64;
         originX = left;
         originY = top;
     }
-    // Scan the entries actually present first: the table is cut to the tiles the file
-    // holds, so a box claimed in a few bytes allocates nothing.
-    std::vector<TileEntry> entries;
-    ReadResult status = ReadResult::Ok;
+    // The table is cut to the tiles the file holds, so a box claimed in a few bytes
+    // allocates nothing.
+    layer.firstEntry = d.entries.size();
     int minCol = INT32_MAX, minRow = INT32_MAX, maxCol = -1, maxRow = -1;
     for (uint32_t i = 0; i < k; ++i) {
         const uint8_t* h = in.Take(kTileEntryHeader);
         if (!h) {
-            status = ReadResult::Damaged;
+            layer.stop = ReadResult::Damaged;
             break;
         }
         const int col = LoadU16LE(h), row = LoadU16LE(h + 2);
         const uint32_t size = LoadU16LE(h + 4);
         if (col >= tilesX || row >= tilesY || size == 0 || size > kTileBytes) {
-            status = ReadResult::Damaged;
+            layer.stop = ReadResult::Damaged;
             break;
         }
         const uint8_t* data = in.Take(size);
         if (!data) {
-            status = ReadResult::Damaged;
+            layer.stop = ReadResult::Damaged;
             break;
         }
-        entries.push_back({col, row, size, data});
+        d.entries.push_back({static_cast<uint16_t>(col), static_cast<uint16_t>(row), static_cast<uint16_t>(size), data});
         minCol = std::min(minCol, col);
         maxCol = std::max(maxCol, col);
         minRow = std::min(minRow, row);
         maxRow = std::max(maxRow, row);
     }
-    TileGeometry g;
-    if (entries.empty()) {
+    layer.entryCount = d.entries.size() - layer.firstEntry;
+    TileGeometry& g = layer.geometry;
+    if (layer.entryCount == 0) {
         g.tilesX = 1;
         g.tilesY = 1;
         g.originX = static_cast<int32_t>(originX);
         g.originY = static_cast<int32_t>(originY);
-    } else {
-        const int64_t nx = int64_t{maxCol} - minCol + 1, ny = int64_t{maxRow} - minRow + 1;
-        const int64_t canvasSlots = int64_t{(width + 63) / 64} * ((height + 63) / 64);
-        if (nx * ny > std::max(kTableSlotsPerCanvas * canvasSlots, kMinTableSlots)) return ReadResult::NoMemory;
-        const int64_t ox = originX + int64_t{minCol} * 64, oy = originY + int64_t{minRow} * 64;
-        // Images never lie farther out than this (moves saturate there).
-        constexpr int64_t kReach = int64_t{1} << 30;
-        if (ox < -kReach || ox > kReach || oy < -kReach || oy > kReach) return ReadResult::Damaged;
-        g.tilesX = static_cast<uint16_t>(nx);
-        g.tilesY = static_cast<uint16_t>(ny);
-        g.originX = static_cast<int32_t>(ox);
-        g.originY = static_cast<int32_t>(oy);
+        return true;
     }
-    Layer* layer = state.layers.CreateLayer(width, height, &g);
-    if (!layer) return ReadResult::NoMemory;
-    layer->SetName(ReadName(rec + 20));
-    layer->opacity = std::min<uint8_t>(rec[70], 128);
-    layer->colour = LoadU32LE(rec + 71) & 0xFFFFFF;
-    layer->flags = rec[75];
-    layer->frameKind = rec[76] & 3;
-    layer->frameTicks = LoadU16LE(rec + 77);
-    for (const TileEntry& e : entries) {
-        uint8_t* tile = layer->image.AllocTile(e.col - minCol, e.row - minRow);
-        if (!tile) {
-            status = ReadResult::NoMemory;
+    const int64_t nx = int64_t{maxCol} - minCol + 1, ny = int64_t{maxRow} - minRow + 1;
+    if (nx > 0xFFFF || ny > 0xFFFF || nx * ny > kMaxTableSlots) {
+        d.tooLarge = true;
+        return false;
+    }
+    const int64_t ox = originX + int64_t{minCol} * 64, oy = originY + int64_t{minRow} * 64;
+    if (ox < -kReach || ox > kReach || oy < -kReach || oy > kReach) {
+        d.stop = ReadResult::Damaged;
+        return false;
+    }
+    g.tilesX = static_cast<uint16_t>(nx);
+    g.tilesY = static_cast<uint16_t>(ny);
+    g.originX = static_cast<int32_t>(ox);
+    g.originY = static_cast<int32_t>(oy);
+    for (size_t i = layer.firstEntry; i < d.entries.size(); ++i) {
+        d.entries[i].col = static_cast<uint16_t>(d.entries[i].col - minCol);
+        d.entries[i].row = static_cast<uint16_t>(d.entries[i].row - minRow);
+    }
+    layer.tilesBox = {static_cast<int32_t>(ox), static_cast<int32_t>(oy), static_cast<int32_t>(ox + nx * 64),
+                      static_cast<int32_t>(oy + ny * 64)};
+    return true;
+}
+
+// Checks one version 0 record. False when the record cannot be built at all.
+bool ScanLayerV0(ByteReader& in, DocumentScan& d, LayerScan& layer) {
+    layer.record = in.Take(kV0RecordSize);
+    if (!layer.record) {
+        d.stop = ReadResult::Damaged;
+        return false;
+    }
+    const uint32_t ds = LoadU32LE(layer.record + 38);
+    layer.streamSize = std::min<size_t>(ds, in.Remaining());
+    layer.stream = in.Take(layer.streamSize);
+    const uint64_t total = uint64_t{RowStrideV0(d.width)} * static_cast<uint64_t>(d.height);
+    if (!InflateCanFill(layer.streamSize, total)) layer.stop = ReadResult::Damaged;
+    return true;
+}
+
+// Checks the header and every layer record. Anything but Ok refuses the file before the
+// document changes; with Ok, d.layers has at least one layer to build.
+ReadResult ScanDocument(const uint8_t* data, size_t size, DocumentScan& d) {
+    ByteReader in(data, size);
+    int layerHeaderSize = kLayerHeaderSize;
+    const ReadResult header = ScanHeader(in, d, layerHeaderSize);
+    if (header != ReadResult::Ok) return header;
+    const int64_t canvasSlots = int64_t{(d.width + 63) / 64} * ((d.height + 63) / 64);
+    int64_t spareSlots = 0;
+    for (int i = 0; i < d.count; ++i) {
+        if (i == kMaxLayers) {
+            d.stop = ReadResult::NoMemory;
             break;
         }
+        LayerScan layer;
+        const bool readable = d.version == 1 ? ScanLayerV1(in, layerHeaderSize, d, layer) : ScanLayerV0(in, d, layer);
+        if (!readable) break;
+        if (d.version == 1) {
+            const int64_t slots = int64_t{layer.geometry.tilesX} * layer.geometry.tilesY;
+            spareSlots += std::max<int64_t>(0, slots - canvasSlots);
+        }
+        const ReadResult stop = layer.stop;
+        d.layers.push_back(layer);
+        if (stop != ReadResult::Ok) {
+            d.stop = stop;
+            break;
+        }
+    }
+    // Tables the model cannot hold, or more than the tiles present justify, are refused
+    // like running out of memory.
+    if (d.tooLarge || spareSlots > kSpareSlotsBase + kSpareSlotsPerTile * static_cast<int64_t>(d.entries.size())) {
+        return ReadResult::NoMemory;
+    }
+    if (d.layers.empty()) return d.stop;
+    return ReadResult::Ok;
+}
+
+// Fills image (a table at its final geometry) with a version 1 layer's tiles.
+ReadResult ReadTilesV1(const DocumentScan& d, const LayerScan& layer, TileImage& image) {
+    for (size_t i = layer.firstEntry; i < layer.firstEntry + layer.entryCount; ++i) {
+        const TileEntry& e = d.entries[i];
+        uint8_t* tile = image.AllocTile(e.col, e.row);
+        if (!tile) return ReadResult::NoMemory;
         if (e.size == kTileBytes) {
             std::memcpy(tile, e.data, kTileBytes);
             continue;
         }
+        // A tile stream inflates to exactly the tile's bytes.
         const InflateResult r = ZlibInflate(e.data, e.size, tile, kTileBytes);
-        if (r.status != InflateStatus::Ok) {
-            status = ReadResult::Damaged;
-            break;
-        }
+        if (r.status != InflateStatus::Ok || r.produced != static_cast<size_t>(kTileBytes)) return ReadResult::Damaged;
     }
-    BuildThumbnail(*layer, width, height);
-    return status;
+    return ReadResult::Ok;
 }
 
-// Copies a band of rows (each stride bytes, top row y0) into the tiles of image,
-// storing only tiles that hold something.
-bool StoreBand(TileImage& image, const uint8_t* band, int y0, int rows, int w, size_t stride) {
-    const int ty = y0 / kTileSide;
-    for (int tx = 0; tx * kTileSide < w; ++tx) {
-        const int x0 = tx * kTileSide;
-        const int cols = std::min(kTileSide, w - x0);
-        bool any = false;
-        for (int r = 0; r < rows && !any; ++r) {
-            const uint8_t* p = band + r * stride + x0;
-            for (int c = 0; c < cols; ++c) any |= p[c] != 0;
-        }
-        if (!any) continue;
-        uint8_t* tile = image.AllocTile(tx, ty);
-        if (!tile) return false;
-        for (int r = 0; r < rows; ++r) std::memcpy(tile + r * kTileSide, band + r * stride + x0, static_cast<size_t>(cols));
-    }
-    return true;
+// Inflates a version 0 layer's rows into image, a canvas-sized table. The rows are one
+// stream, inflated at once into buffer (a quarter of the canvas image's size, kept
+// between layers); the scan made sure the stream is long enough to fill it.
+ReadResult ReadRowsV0(const DocumentScan& d, const LayerScan& layer, std::vector<uint8_t>& buffer,
+                      TileImage& image) {
+    const size_t total = RowStrideV0(d.width) * static_cast<size_t>(d.height);
+    if (buffer.size() != total && !TryAssign(buffer, total, uint8_t{0})) return ReadResult::NoMemory;
+    const InflateResult r = ZlibInflate(layer.stream, layer.streamSize, buffer.data(), total);
+    if (r.status != InflateStatus::Ok || r.produced != total) return ReadResult::Damaged;
+    return image.FromBytes(buffer.data(), d.width, d.height, true) ? ReadResult::Ok : ReadResult::NoMemory;
 }
 
-ReadResult Reader::ReadLayerV0(z_stream& z) {
-    const uint8_t* rec = in.Take(kV0RecordSize);
-    if (!rec) return ReadResult::Damaged;
-    Layer* layer = state.layers.CreateLayer(width, height);
-    if (!layer) return ReadResult::NoMemory;
-    const uint8_t* nameEnd = static_cast<const uint8_t*>(std::memchr(rec, 0, kV0NameBytes));
-    const size_t nameLen = nameEnd ? static_cast<size_t>(nameEnd - rec) : kV0NameBytes;
-    std::u16string name;
-    LegacyToUtf16(std::string_view(reinterpret_cast<const char*>(rec), nameLen), codePage, name);
-    layer->SetName(name);
-    layer->opacity = std::min<uint8_t>(rec[32], 128);
-    const uint8_t f = rec[33];
-    layer->flags = f & 1;
-    const int kind = (f >> 1) & 3;
-    layer->frameKind = kind == 1 ? kFrameCommon : kind == 2 ? kFrameHidden : kFrameNormal;
-    layer->colour = LoadU32LE(rec + 34) & 0xFFFFFF;
-    const uint32_t ds = LoadU32LE(rec + 38);
-    const size_t avail = std::min<size_t>(ds, in.Remaining());
-    const uint8_t* data = in.Take(avail);
-    const size_t stride = (static_cast<size_t>(width) + 3) & ~size_t{3};
-    const uint64_t total = uint64_t{stride} * static_cast<uint64_t>(height);
-    ReadResult status = ReadResult::Ok;
-    if (total > uint64_t{avail} * kMaxInflateRatio + 64) status = ReadResult::Damaged;
-    // Inflate band by band (64 rows, one row of tiles), so memory stays small whatever
-    // the canvas size.
-    if (status == ReadResult::Ok && inflateReset(&z) == Z_OK) {
-        std::vector<uint8_t> band;
-        try {
-            band.resize(stride * kTileSide);
-        } catch (const std::bad_alloc&) {
-            status = ReadResult::NoMemory;
-        }
-        z.next_in = const_cast<Bytef*>(data);
-        z.avail_in = static_cast<uInt>(avail);
-        int rc = Z_OK;
-        for (int y0 = 0; y0 < height && status == ReadResult::Ok; y0 += kTileSide) {
-            const int rows = std::min(kTileSide, height - y0);
-            z.next_out = band.data();
-            z.avail_out = static_cast<uInt>(stride * rows);
-            while (z.avail_out > 0 && rc == Z_OK) rc = inflate(&z, Z_NO_FLUSH);
-            if (z.avail_out > 0 || (rc != Z_OK && rc != Z_STREAM_END)) {
-                status = ReadResult::Damaged;
-            } else if (!StoreBand(layer->image, band.data(), y0, rows, width, stride)) {
-                status = ReadResult::NoMemory;
-            }
-        }
-        // The stream must end with the data (its checksum included).
-        if (status == ReadResult::Ok && rc != Z_STREAM_END) {
-            uint8_t spare;
-            z.next_out = &spare;
-            z.avail_out = 1;
-            rc = inflate(&z, Z_FINISH);
-            if (rc != Z_STREAM_END) status = ReadResult::Damaged;
-        }
-    } else if (status == ReadResult::Ok) {
-        status = ReadResult::NoMemory;
-    }
-    BuildThumbnail(*layer, width, height);
-    return status;
-}
-
-ReadResult Reader::Run() {
-    const uint8_t* magic = in.Take(sizeof kNbdMagic);
-    if (!magic || std::memcmp(magic, kNbdMagic, sizeof kNbdMagic) != 0) return ReadResult::FormatError;
-    const int version = in.U8();
-    if (!in.Ok() || version > 1) return ReadResult::FormatError;
-    if (version == 1) {
-        in.Skip(4);
-        in.Skip(in.U32LE());
-        const int hs = in.U16LE();
-        width = in.U16LE();
-        height = in.U16LE();
-        dpi = in.U16LE();
-        count = in.U16LE();
-        current = in.U16LE();
-        layerHeaderSize = in.U16LE();
-        if (!in.Ok() || hs < kHeaderSize || layerHeaderSize < kLayerHeaderSize) return ReadResult::FormatError;
-        if (!in.Skip(static_cast<size_t>(hs - kHeaderSize))) return ReadResult::FormatError;
-    } else {
-        width = in.U16LE();
-        height = in.U16LE();
-        count = in.U16LE();
-        in.Skip(2);
-        current = in.U16LE();
-        const int reserved = in.U8();
-        const uint32_t ps = in.U32LE();
-        if (!in.Ok() || reserved != 0) return ReadResult::FormatError;
-        dpi = 0;
-        if (!in.Skip(ps)) return ReadResult::Damaged;
-    }
-    // Nothing in the document changes for a file refused by its header.
-    if (count == 0) return ReadResult::FormatError;
-    if (width > kMaxCanvasSide || height > kMaxCanvasSide) return ReadResult::NoMemory;
-    if (!NewCanvas(state, width, height, dpi, false)) return ReadResult::NoMemory;
-    width = state.width;
-    height = state.height;
-    progress.SetRange(count);
-    if (version == 1) {
-        for (int i = 0; i < count; ++i) {
-            const ReadResult r = ReadLayerV1();
-            if (r != ReadResult::Ok) return r;
-            progress.Step();
-        }
-    } else {
-        z_stream z{};
-        if (inflateInit(&z) != Z_OK) return ReadResult::NoMemory;
+ReadResult BuildDocument(CanvasState& state, const DocumentScan& d, Progress& progress, const char* codePage) {
+    if (!NewCanvas(state, d.width, d.height, d.dpi, false)) return ReadResult::NoMemory;
+    progress.SetRange(d.count);
+    std::vector<uint8_t> rows;  // version 0
+    for (const LayerScan& scan : d.layers) {
+        Layer* layer = d.version == 1 ? state.layers.CreateLayer(d.width, d.height, &scan.geometry)
+                                      : state.layers.CreateLayer(d.width, d.height);
+        if (!layer) return ReadResult::NoMemory;
+        std::u16string name;
         ReadResult r = ReadResult::Ok;
-        for (int i = 0; i < count && r == ReadResult::Ok; ++i) {
-            r = ReadLayerV0(z);
-            if (r == ReadResult::Ok) progress.Step();
+        if (d.version == 1) {
+            ReadPropertiesV1(scan.record, name, layer->colour, layer->opacity, layer->flags, layer->frameKind,
+                             layer->frameTicks);
+            r = ReadTilesV1(d, scan, layer->image);
+        } else {
+            ReadPropertiesV0(scan.record, codePage, name, layer->colour, layer->opacity, layer->flags,
+                             layer->frameKind);
+            if (scan.stop == ReadResult::Ok) r = ReadRowsV0(d, scan, rows, layer->image);
         }
-        inflateEnd(&z);
+        layer->SetName(name);
+        BuildThumbnail(*layer, d.width, d.height);
         if (r != ReadResult::Ok) return r;
+        if (scan.stop != ReadResult::Ok) return scan.stop;
+        progress.Step();
     }
-    SetCurrent(state, current, false);
+    if (d.stop != ReadResult::Ok) return d.stop;
+    SetCurrent(state, d.current, false);
     return ReadResult::Ok;
 }
 
@@ -446,10 +500,71 @@ bool Writer::Run() {
 
 }  // namespace
 
+bool IsDocumentFile(const std::filesystem::path& path) {
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (ext == ".nbd") return true;
+    uint8_t head[sizeof kNbdMagic];
+    size_t got = 0;
+    return ReadFileHead(path, head, sizeof head, got) && got == sizeof head &&
+           std::memcmp(head, kNbdMagic, sizeof head) == 0;
+}
+
 ReadResult ReadDocumentBytes(CanvasState& state, const uint8_t* data, size_t size, Progress& progress,
                              const char* codePage) {
-    Reader reader{state, ByteReader(data, size), progress, codePage};
-    return reader.Run();
+    DocumentScan scan;
+    const ReadResult r = ScanDocument(data, size, scan);
+    if (r != ReadResult::Ok) return r;  // the document is untouched
+    return BuildDocument(state, scan, progress, codePage);
+}
+
+ReadResult ReadDocumentInfoBytes(const uint8_t* data, size_t size, DocumentInfo& info, const char* codePage) {
+    info = DocumentInfo{};
+    DocumentScan scan;
+    ReadResult r = ScanDocument(data, size, scan);
+    if (r != ReadResult::Ok) return r;
+    if (scan.stop != ReadResult::Ok) return scan.stop;
+    info.version = scan.version;
+    info.width = scan.width;
+    info.height = scan.height;
+    info.dpi = scan.dpi;
+    info.currentIndex = scan.current < scan.count ? scan.current : 0;
+    std::vector<uint8_t> rows;  // version 0
+    std::vector<uint32_t> positions;
+    for (const LayerScan& layer : scan.layers) {
+        DocumentLayerInfo& out = info.layers.emplace_back();
+        if (scan.version == 1) {
+            ReadPropertiesV1(layer.record, out.name, out.colour, out.opacity, out.flags, out.frameKind,
+                             out.frameTicks);
+            out.tilesBox = layer.tilesBox;
+            // An entry given twice is one tile.
+            positions.clear();
+            for (size_t i = layer.firstEntry; i < layer.firstEntry + layer.entryCount; ++i) {
+                positions.push_back((uint32_t{scan.entries[i].row} << 16) | scan.entries[i].col);
+            }
+            std::sort(positions.begin(), positions.end());
+            out.tiles = static_cast<int>(std::unique(positions.begin(), positions.end()) - positions.begin());
+        } else {
+            // Version 0 stores whole rows: the tiles are known only once they are made.
+            ReadPropertiesV0(layer.record, codePage, out.name, out.colour, out.opacity, out.flags, out.frameKind);
+            TileImage image;
+            if (!image.Init(scan.width, scan.height)) return ReadResult::NoMemory;
+            r = ReadRowsV0(scan, layer, rows, image);
+            if (r != ReadResult::Ok) return r;
+            out.tilesBox = image.TilesBox();
+            out.tiles = image.CountTiles();
+        }
+    }
+    return ReadResult::Ok;
+}
+
+ReadResult ReadDocumentInfo(const std::filesystem::path& path, DocumentInfo& info, const char* codePage) {
+    info = DocumentInfo{};
+    std::vector<uint8_t> bytes;
+    const FileReadResult fr = ReadWholeFile(path, bytes);
+    if (fr == FileReadResult::TooLarge) return ReadResult::NoMemory;
+    if (fr != FileReadResult::Ok) return ReadResult::CannotOpen;
+    return ReadDocumentInfoBytes(bytes.data(), bytes.size(), info, codePage);
 }
 
 ReadResult ReadDocument(CanvasState& state, const std::filesystem::path& path, Progress& progress,

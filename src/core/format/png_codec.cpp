@@ -21,10 +21,12 @@ constexpr uint32_t kTypePLTE = 0x504C5445;
 constexpr uint32_t kTypeIDAT = 0x49444154;
 constexpr uint32_t kTypeIEND = 0x49454E44;
 constexpr uint32_t kTypePHYS = 0x70485973;
-// Deflate never expands data by more than this factor; a stream shorter than its output
-// divided by it cannot fill that output, so nothing is allocated for it.
-constexpr uint64_t kMaxInflateRatio = 1032;
 constexpr uint32_t kMaxChunkLength = 0x7FFFFFFFu;
+
+// Whether a chunk's stored CRC (over its type and data, typeAt on) is right.
+bool ChunkCrcOk(const uint8_t* typeAt, uint32_t length, uint32_t stored) {
+    return !kVerifyChecksums || Crc32(0, typeAt, uint64_t{length} + 4) == stored;
+}
 
 // ---------------------------------------------------------------------------------------
 // Writing
@@ -254,7 +256,7 @@ PngStatus ReadHeader(ByteReader& r, Header& hd) {
     if (std::memcmp(sig, kPngSignature, 8) != 0) return PngStatus::Failed;
     const uint8_t* chunk = r.Take(25);
     if (LoadU32BE(chunk) != 13 || LoadU32BE(chunk + 4) != kTypeIHDR) return PngStatus::Failed;
-    if (Crc32(0, chunk + 4, 17) != LoadU32BE(chunk + 21)) return PngStatus::Failed;
+    if (!ChunkCrcOk(chunk + 4, 13, LoadU32BE(chunk + 21))) return PngStatus::Failed;
     const uint8_t* d = chunk + 8;
     hd.width = LoadU32BE(d);
     hd.height = LoadU32BE(d + 4);
@@ -430,7 +432,7 @@ static PngStatus DecodePngInto(const uint8_t* data, size_t size, RgbImage& image
         if (length > kMaxChunkLength || r.Remaining() < uint64_t{length} + 4) return PngStatus::Failed;
         const uint8_t* body = r.Take(length);
         const uint32_t crc = r.U32BE();
-        const bool crcOk = Crc32(0, typeAt, length + 4) == crc;
+        const bool crcOk = ChunkCrcOk(typeAt, length, crc);
         // Ancillary chunks (lower-case first letter) are skipped unread, as is one with a
         // bad checksum; a damaged critical chunk makes the file unreadable.
         const bool critical = (type & 0x20000000u) == 0;
@@ -461,7 +463,7 @@ static PngStatus DecodePngInto(const uint8_t* data, size_t size, RgbImage& image
                 if (peek.U32BE() != kTypeIDAT) break;
                 if (len2 > kMaxChunkLength || peek.Remaining() < uint64_t{len2} + 4) return PngStatus::Failed;
                 const uint8_t* body2 = peek.Take(len2);
-                if (Crc32(0, type2At, len2 + 4) != peek.U32BE()) return PngStatus::Failed;
+                if (!ChunkCrcOk(type2At, len2, peek.U32BE())) return PngStatus::Failed;
                 r.Skip(12 + uint64_t{len2});
                 parts.push_back(body2);
                 lengths.push_back(len2);
@@ -476,7 +478,7 @@ static PngStatus DecodePngInto(const uint8_t* data, size_t size, RgbImage& image
             }
             // Memory follows the data present: a stream too short to fill the image is
             // refused before the image is allocated.
-            if (rawSize > total * kMaxInflateRatio + 64 || rawSize > (uint64_t{1} << 40)) return PngStatus::Failed;
+            if (!InflateCanFill(total, rawSize) || rawSize > (uint64_t{1} << 40)) return PngStatus::Failed;
             std::vector<uint8_t> joined;
             const uint8_t* stream = body;
             if (parts.size() > 1) {

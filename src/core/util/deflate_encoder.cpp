@@ -35,6 +35,10 @@ using deflate::kLengthExtra;
 using deflate::kOffsetBase;
 using deflate::kOffsetExtra;
 using deflate::kPrecodeOrder;
+using deflate::Load32;
+using deflate::Load64;
+using deflate::ReverseBits;
+using deflate::Store64;
 
 struct SymbolTables {
     uint8_t lengthSym[kMaxMatch + 1];  // length -> symbol - 257
@@ -66,18 +70,6 @@ inline int OffsetSymbol(uint32_t offset) {
     return offset <= 256 ? kSymbols.offsetSymSmall[offset] : kSymbols.offsetSymLarge[(offset - 1) >> 7];
 }
 
-inline uint32_t Load32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-inline uint64_t Load64(const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-inline void Store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
-
 inline uint32_t MatchLength(const uint8_t* a, const uint8_t* b, uint32_t len, uint32_t limit) {
     while (len + 8 <= limit) {
         const uint64_t x = Load64(a + len) ^ Load64(b + len);
@@ -86,24 +78,6 @@ inline uint32_t MatchLength(const uint8_t* a, const uint8_t* b, uint32_t len, ui
     }
     while (len < limit && a[len] == b[len]) ++len;
     return len;
-}
-
-struct ByteReversal {
-    uint8_t table[256];
-    constexpr ByteReversal() : table() {
-        for (int i = 0; i < 256; ++i) {
-            int r = 0;
-            for (int b = 0; b < 8; ++b) r |= ((i >> b) & 1) << (7 - b);
-            table[i] = static_cast<uint8_t>(r);
-        }
-    }
-};
-constexpr ByteReversal kReversed;
-
-// The low len bits of code (len <= 16) in reverse order.
-inline uint32_t ReverseBits(uint32_t code, int len) {
-    const uint32_t r = (uint32_t{kReversed.table[code & 0xFF]} << 8) | kReversed.table[(code >> 8) & 0xFF];
-    return r >> (16 - len);
 }
 
 // Sorts keys (frequency << 9 | symbol, already in symbol order) by frequency, ties in

@@ -43,6 +43,9 @@ using deflate::kLengthExtra;
 using deflate::kOffsetBase;
 using deflate::kOffsetExtra;
 using deflate::kPrecodeOrder;
+using deflate::Load64;
+using deflate::ReverseBits;
+using deflate::Store64;
 
 struct ResultTables {
     uint32_t litlen[kNumLitlen];
@@ -87,24 +90,6 @@ struct FixedTables {
     }
 };
 constexpr FixedTables kFixed;
-
-struct ReverseTable {
-    uint8_t v[256];
-    constexpr ReverseTable() : v() {
-        for (int i = 0; i < 256; ++i) {
-            int r = 0;
-            for (int b = 0; b < 8; ++b) r |= ((i >> b) & 1) << (7 - b);
-            v[i] = static_cast<uint8_t>(r);
-        }
-    }
-};
-constexpr ReverseTable kReverse;
-
-// The low len bits of code in reverse order (len at most 15).
-inline uint32_t Reverse(uint32_t code, int len) {
-    const uint32_t r = (static_cast<uint32_t>(kReverse.v[code & 255]) << 8) | kReverse.v[(code >> 8) & 255];
-    return r >> (16 - len);
-}
 
 // Repeats the first n entries of a table after them. Inline: the copies are small and
 // many, a library call per doubling costs more than the copy.
@@ -160,7 +145,7 @@ bool BuildTable(const int* count, const uint16_t* syms, int stride, const uint32
         const uint16_t* sym = syms + len * stride;
         const uint32_t add = (static_cast<uint32_t>(len) << 8) + static_cast<uint32_t>(len);
         for (int k = 0; k < n; ++k) {
-            table[Reverse(code + static_cast<uint32_t>(k), len)] = results[sym[k]] + add;
+            table[ReverseBits(code + static_cast<uint32_t>(k), len)] = results[sym[k]] + add;
         }
         code += static_cast<uint32_t>(n);
         if (len == tableBits) break;
@@ -176,7 +161,7 @@ bool BuildTable(const int* count, const uint16_t* syms, int stride, const uint32
         code <<= 1;
         ++len;
     } while (count[len] == 0);
-    uint32_t codeword = Reverse(code, len);
+    uint32_t codeword = ReverseBits(code, len);
     int remaining = count[len];
     const uint16_t* sym = syms + len * stride;
     const uint32_t mask = (1u << tableBits) - 1;
@@ -209,12 +194,6 @@ bool BuildTable(const int* count, const uint16_t* syms, int stride, const uint32
     }
 }
 
-inline uint64_t Load64(const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-inline void Store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
 // Sixteen bytes from src to dst, which must not overlap within them.
 inline void Copy16(uint8_t* dst, const uint8_t* src) {
     uint8_t v[16];
@@ -755,7 +734,7 @@ InflateResult ZlibInflate(const uint8_t* in, size_t inSize, uint8_t* out, size_t
     }
     const uint8_t* p = in + end;
     const uint32_t stored = (static_cast<uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
-    if (Adler32(1, out, r.produced) != stored) {
+    if (kVerifyChecksums && Adler32(1, out, r.produced) != stored) {
         r.status = InflateStatus::BadData;
         return r;
     }

@@ -29,4 +29,12 @@ InflateResult ZlibInflate(const uint8_t* in, size_t inSize, uint8_t* out, size_t
 // Raw deflate data without the zlib wrapper (no checksum).
 InflateResult RawInflate(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize);
 
+// Whether a stream of streamSize bytes can produce outputSize bytes. Deflate expands data
+// at most 1032 times (a few bytes more for the wrapper), so readers refuse a larger
+// output before allocating it: memory follows the data present, not a header's claim.
+constexpr bool InflateCanFill(uint64_t streamSize, uint64_t outputSize) {
+    constexpr uint64_t kMaxRatio = 1032;
+    return streamSize >= (uint64_t{1} << 50) || outputSize <= streamSize * kMaxRatio + 64;
+}
+
 }  // namespace nibora
