@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "draw/draw_context.h"
@@ -205,12 +207,19 @@ TEST(DrawContext, PlotPatterns) {
 }
 
 // The run writer must leave exactly what pixel-by-pixel writes leave: pixels, capture,
-// dirty box, across tile edges, missing tiles and the table's end.
+// dirty box, across tile edges, missing tiles and the table's end, also on layers whose
+// grid the move tool left at an origin that is not a multiple of 64.
 TEST(DrawContext, SpanWriteEqualsPixelWrites) {
+    const std::pair<int, int> origins[] = {{0, 0}, {37, 5}, {-1, -70}, {-100, 64}, {63, -63}};
     Random r(5);
     for (int type = 0; type < 4; ++type) {
         for (int trial = 0; trial < 20; ++trial) {
             Ctx a(300, 200), b(300, 200);
+            const auto [ox, oy] = origins[trial % std::size(origins)];
+            for (Ctx* c : {&a, &b}) {
+                c->layer.MoveOrigin(ox, oy, false);
+                c->capture.CopyGeometry(c->layer);
+            }
             a.dc.drawType = b.dc.drawType = static_cast<DrawType>(type);
             for (int k = 0; k < 400; ++k) {
                 const int x = static_cast<int>(r.Rand32() % 330) - 10, y = static_cast<int>(r.Rand32() % 200);
@@ -225,7 +234,7 @@ TEST(DrawContext, SpanWriteEqualsPixelWrites) {
             WriteSpan(a.dc, x0, y, values.data(), n);
             for (int i = 0; i < n; ++i)
                 if (values[i] >= 0) WriteWithCapture(b.dc, x0 + i, y, values[i]);
-            ASSERT_EQ(a.dc.dirtyValid, b.dc.dirtyValid);
+            ASSERT_EQ(a.dc.dirtyValid, b.dc.dirtyValid) << "origin " << ox << "," << oy;
             if (a.dc.dirtyValid) {
                 EXPECT_EQ(a.dc.dirtyX1, b.dc.dirtyX1);
                 EXPECT_EQ(a.dc.dirtyX2, b.dc.dirtyX2);
@@ -237,10 +246,10 @@ TEST(DrawContext, SpanWriteEqualsPixelWrites) {
                         const TileImage* other = img == &a.layer ? &b.layer : &b.capture;
                         const uint8_t* p = img->TileSlot(tx, ty);
                         const uint8_t* q = other->TileSlot(tx, ty);
-                        ASSERT_EQ(TileImage::IsTile(p), TileImage::IsTile(q));
+                        ASSERT_EQ(TileImage::IsTile(p), TileImage::IsTile(q)) << "origin " << ox << "," << oy;
                         ASSERT_EQ(p == TileImage::kMarker, q == TileImage::kMarker);
                         if (TileImage::IsTile(p)) {
-                            ASSERT_EQ(0, std::memcmp(p, q, kTileBytes));
+                            ASSERT_EQ(0, std::memcmp(p, q, kTileBytes)) << "origin " << ox << "," << oy;
                         }
                     }
                 }

@@ -126,23 +126,21 @@ inline int NewValue(const uint8_t* overlay, int cur, int v) {
     }
 }
 
-// The ungated capturing write over the part [i0, i1) of a span that lies in one tile that
-// exists. The tile is copied into the capture (when it asks for one) just before its
-// first change.
+// The ungated capturing write of values[0..n) to the pixels px[0..n), which lie in one row
+// of one tile that exists; the first of them is canvas pixel (x, y). The tile is copied
+// into the capture (when it asks for one) just before its first change.
 template <DrawType kType>
-void SpanInTile(DrawContext& dc, uint8_t* tile, uint8_t** captureSlot, int rowOffset, int x0,
-                int y, const int16_t* values, int i0, int i1) {
+void SpanInTile(DrawContext& dc, uint8_t* tile, uint8_t** captureSlot, uint8_t* px, int x, int y,
+                const int16_t* values, int n) {
     const uint8_t* overlay = kType == DrawType::Overlay ? OverlayTable() : nullptr;
-    uint8_t* row = tile + rowOffset;
-    const int shift = x0 & 63;  // x0 + i lies in this tile for every i in [i0, i1)
-    int i = i0;
-    for (; i < i1; ++i) {
+    int i = 0;
+    for (; i < n; ++i) {
         const int v = values[i];
         if (v < 0) continue;
-        const int cur = row[(shift + i) & 63];
+        const int cur = px[i];
         if (NewValue<kType>(overlay, cur, v) != cur) break;
     }
-    if (i == i1) return;
+    if (i == n) return;
     if (captureSlot && !*captureSlot) {
         if (uint8_t* copy = TileImage::NewTile()) {
             std::memcpy(copy, tile, kTileBytes);
@@ -153,17 +151,16 @@ void SpanInTile(DrawContext& dc, uint8_t* tile, uint8_t** captureSlot, int rowOf
     }
     const int first = i;
     int last = i;
-    for (; i < i1; ++i) {
+    for (; i < n; ++i) {
         const int v = values[i];
         if (v < 0) continue;
-        uint8_t* p = row + ((shift + i) & 63);
-        const int cur = *p;
-        const int n = NewValue<kType>(overlay, cur, v);
-        if (n != cur) last = i;
-        *p = static_cast<uint8_t>(n);
+        const int cur = px[i];
+        const int nv = NewValue<kType>(overlay, cur, v);
+        if (nv != cur) last = i;
+        px[i] = static_cast<uint8_t>(nv);
     }
-    dc.AddDirty(x0 + first, y);
-    dc.AddDirty(x0 + last, y);
+    dc.AddDirty(x + first, y);
+    dc.AddDirty(x + last, y);
 }
 
 template <DrawType kType>
@@ -176,8 +173,9 @@ void SpanUngated(DrawContext& dc, int x, int y, const int16_t* values, int count
             continue;
         }
         const TilePos p = img.TileOf(x + i, y);
-        // Pixels up to the end of this tile column.
-        const int runEnd = std::min(count, i + (64 - (p.offset & 63)));
+        // Pixels up to the end of this tile's row: the column inside the tile counts from
+        // the image's origin, which need not be a multiple of 64.
+        const int runEnd = std::min(count, i + (kTileSide - (p.offset & 63)));
         uint8_t* tile = p.inside ? img.Tile(p.tx, p.ty) : nullptr;
         TileImage* cap = dc.captureImage == &img ? nullptr : dc.captureImage;
         const bool captureOk = !cap || !cap->HasTable() ||
@@ -190,7 +188,7 @@ void SpanUngated(DrawContext& dc, int x, int y, const int16_t* values, int count
             continue;
         }
         uint8_t** slot = cap && cap->HasTable() ? &cap->TileSlot(p.tx, p.ty) : nullptr;
-        SpanInTile<kType>(dc, tile, slot, p.offset & ~63, x, y, values, i, runEnd);
+        SpanInTile<kType>(dc, tile, slot, tile + p.offset, x + i, y, values + i, runEnd - i);
         i = runEnd;
     }
 }

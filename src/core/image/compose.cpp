@@ -19,7 +19,8 @@ Rect CanvasRect(const CanvasState& state) {
 // still sees the layers bottom to top, so the result is the same.
 constexpr int kBandRows = 32;
 
-// Bands start at multiples of kBandRows, so that none straddles a tile row.
+// Bands start at multiples of kBandRows, so that none straddles a tile row of a layer whose
+// grid starts at a multiple of 64; the tiles of a moved layer are clipped to each band.
 template <class Fn>
 void ForEachBand(const Rect& rect, Fn&& fn) {
     const int bottom = rect.y + rect.h;
