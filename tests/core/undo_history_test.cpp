@@ -349,6 +349,25 @@ TEST(UndoHistory, DeletedEdgeLayersComeBackInPlace) {
     }
 }
 
+// A layer brought back by undo has its flags without the mask-layer flag, whether or not
+// another layer became the mask layer meanwhile: there is never a second mask layer.
+TEST(UndoHistory, RestoredLayerComesBackWithoutTheMaskFlag) {
+    for (bool otherMarked : {false, true}) {
+        Doc d(3);
+        SetupLayer(d.s, 1, u"mask", 0x00AA00, 64, kLayerVisible | kLayerLinked | kLayerMaskLayer);
+        SetCurrent(d.s, 1, false);
+        DeleteLayer(d.s, true);
+        if (otherMarked) d.s.layers.LayerAt(0)->flags |= kLayerMaskLayer;
+        ASSERT_TRUE(Undo(d.s).done);
+        const Layer* back = d.s.layers.LayerAt(1);
+        EXPECT_EQ(back->name, u"mask");
+        EXPECT_EQ(back->flags, kLayerVisible | kLayerLinked) << otherMarked;
+        int masks = 0;
+        for (const Layer* l = d.s.layers.Bottom(); l; l = l->above) masks += l->Has(kLayerMaskLayer);
+        EXPECT_EQ(masks, otherMarked ? 1 : 0);
+    }
+}
+
 TEST(UndoHistory, ModifiedFlagAndRedoWithoutNewRecord) {
     Doc d;
     d.Stroke("pressure_arc.txt", 0, 0);

@@ -19,18 +19,12 @@ Layer* LayerAt(CanvasState& s, int index) { return s.layers.LayerAt(index); }
 
 void Thumbnail(CanvasState& s, Layer& l) { BuildThumbnail(l, s.width, s.height); }
 
-bool AnyMaskLayer(const CanvasState& s) {
-    for (const Layer* l = s.layers.Bottom(); l; l = l->above)
-        if (l->Has(kLayerMaskLayer)) return true;
-    return false;
-}
-
 // Puts the block's properties and tiles into layer, whose image already has the block's
-// geometry. The mask-layer flag comes back only while no other layer carries it.
+// geometry. The stored mask-layer flag never comes back (the layer keeps its own), so an
+// undo cannot make a second mask layer.
 void RestoreInto(CanvasState& s, UndoReader& in, const LayerBlockHeader& h, Layer& layer) {
     ReadLayerBlockTiles(in, h, &layer.image);
     SetLayerProperties(layer, h);
-    if ((h.flags & kLayerMaskLayer) && !AnyMaskLayer(s)) layer.flags |= kLayerMaskLayer;
     Thumbnail(s, layer);
 }
 
