@@ -123,40 +123,42 @@ TEST(BlendRows, VectorAndPortableKernelsAgreeOnRaggedRows) {
 }
 
 TEST(BlendDisplay, StatedCases) {
-    struct Case { uint32_t paper, colour; uint8_t a; uint32_t want; };
+    struct Case { uint32_t paper, colour; int opacity; uint8_t a; uint32_t want; };
     const Case cases[] = {
-        {0xFFFFFF, 0x000000, 255, 0x000000},  // black over white reaches black
-        {0x000000, 0xFFFFFF, 255, 0xFEFEFE},  // white over black stops at 254
-        {0xFFFFFF, 0x000000, 128, 0x7F7F7F},  // 255 + floor(-255 * 128 / 256)
-        {0x123456, 0xABCDEF, 0, 0x123456},    // no coverage, no change
+        {0xFFFFFF, 0x000000, 128, 255, 0x000000},  // black over white reaches black
+        {0x000000, 0xFFFFFF, 128, 255, 0xFEFEFE},  // white over black stops at 254
+        {0xFFFFFF, 0x000000, 128, 128, 0x7F7F7F},  // 255 + floor(-255 * 128 / 256)
+        {0x123456, 0xABCDEF, 128, 0, 0x123456},    // no coverage, no change
+        {0xFFFFFF, 0x000000, 0, 255, 0xFFFFFF},    // opacity 0, no change
     };
     for (const Case& c : cases) {
         uint32_t px = c.paper;
-        BlendDisplayRow(&px, &c.a, 1, c.colour, 128);
+        BlendDisplayRow(&px, &c.a, 1, c.colour, c.opacity);
         EXPECT_EQ(px & 0xFFFFFF, c.want) << std::hex << c.paper << " " << c.colour;
     }
 }
 
-// The alpha blend written out once more, plainly, in single precision.
-uint32_t AlphaReference(uint32_t d, uint32_t c, int t) {
-    const float F = 1.0f / 255.0f;
-    const float m = t * F;
-    const float o = static_cast<float>(d >> 24) * F;
-    const float r = m + o - m * o;
-    const int A = static_cast<int>(r * 255.0f + 0.5f);
-    if (A == 0) return d & 0xFFFFFF;
-    const float R = 1.0f / r;
-    const float keep = o * (1.0f - m);
+// The alpha blend as the formula states it: F is 1/255 in single precision, everything
+// else is computed in double precision except that r is rounded to single precision
+// before its reciprocal is taken.
+uint32_t AlphaFormula(uint32_t d, uint32_t c, int t) {
+    const double F = 1.0f / 255.0f;
+    const double m = t * F;
+    const double o = static_cast<double>(d >> 24) * F;
+    const double r = m + o - m * o;
+    const int A = static_cast<int>(r * 255 + 0.5);
+    if (A == 0) return d;
+    const double R = 1.0 / static_cast<float>(r);
+    const double keep = o * (1 - m);
     uint32_t out = static_cast<uint32_t>(A) << 24;
     for (int k = 0; k < 3; ++k) {
-        const int v = static_cast<int>(R * (keep * Lane(d, k) + m * Lane(c, k)) + 0.5f);
+        const int v = static_cast<int>(R * (keep * Lane(d, k) + m * Lane(c, k)) + 0.5);
         out |= static_cast<uint32_t>(v) << (8 * k);
     }
     return out;
 }
 
 TEST(BlendAlpha, StatedCases) {
-    EXPECT_FLOAT_EQ(1.0f / 255.0f, 0.003921568859368563f);
     struct Case { uint8_t a; uint32_t want; };
     for (const Case& c : {Case{255, 0xFFFF0000}, Case{128, 0x80FF0000}}) {
         uint32_t px = 0;  // transparent black
@@ -165,21 +167,28 @@ TEST(BlendAlpha, StatedCases) {
     }
 }
 
-// Every target alpha against every t, for a few colours and target colours; t = 0 must
-// give the pixel back (the kernel skips it).
-TEST(BlendAlpha, SweepMatchesPlainReference) {
+// Every t against every target alpha, for the extreme colours and a sample of others over
+// sampled target colours; t = 0 must give the pixel back (the kernel skips it).
+TEST(BlendAlpha, SweepMatchesFormula) {
     std::vector<uint8_t> src(65536);
     std::vector<uint32_t> dst(65536);
-    for (uint32_t colour : {0x000000u, 0xFFFFFFu, 0xC81E1Eu, 0x1E3CC8u}) {
+    std::mt19937 rng(3);
+    std::vector<uint32_t> colours = {0x000000u, 0xFFFFFFu, 0xC81E1Eu, 0x1E3CC8u};
+    while (colours.size() < 24) colours.push_back(rng() & 0xFFFFFF);
+    int failures = 0;
+    for (uint32_t colour : colours) {
         for (int i = 0; i < 65536; ++i) {
             src[i] = static_cast<uint8_t>(i & 255);
-            dst[i] = static_cast<uint32_t>(i >> 8) << 24 | (Spread((i * 7) & 255) & 0xFFFFFF);
+            dst[i] = static_cast<uint32_t>(i >> 8) << 24 | (rng() & 0xFFFFFF);
         }
         const std::vector<uint32_t> before = dst;
         BlendAlphaRow(dst.data(), src.data(), 65536, colour, 128);
-        for (int i = 0; i < 65536; ++i)
-            ASSERT_EQ(dst[i], AlphaReference(before[i], colour, i & 255))
-                << std::hex << "d " << before[i] << " c " << colour << std::dec << " t " << (i & 255);
+        for (int i = 0; i < 65536 && failures < 10; ++i) {
+            const uint32_t want = AlphaFormula(before[i], colour, i & 255);
+            if (dst[i] != want && ++failures <= 10)
+                ADD_FAILURE() << std::hex << "d " << before[i] << " c " << colour << std::dec << " t " << (i & 255)
+                              << std::hex << ": got " << dst[i] << ", want " << want;
+        }
     }
 }
 

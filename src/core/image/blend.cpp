@@ -130,21 +130,21 @@ uint32_t BlendExportPixel(uint32_t d, uint32_t colour, int t) {
 }
 
 uint32_t BlendAlphaPixel(uint32_t d, uint32_t colour, int t) {
-    // Every step is rounded to single precision: F is 1/255 as a float.
-    const float f = 1.0f / 255.0f;
-    const float m = static_cast<float>(t) * f;
-    const float o = static_cast<float>(d >> 24) * f;
-    const float r = m + o - m * o;
-    const int alpha = std::min(static_cast<int>(r * 255.0f + 0.5f), 255);
-    uint32_t out = (d & 0xFFFFFFu) | (static_cast<uint32_t>(alpha) << 24);
-    if (alpha == 0) return out;
-    const float inv = 1.0f / r;
-    const float keep = o * (1.0f - m);
-    out &= 0xFF000000u;
+    // Double precision with F the single-precision 1/255; only r is rounded to single
+    // precision, and only for its reciprocal.
+    constexpr double f = 1.0f / 255.0f;
+    const double m = t * f;
+    const double o = static_cast<double>(d >> 24) * f;
+    const double r = m + o - m * o;
+    const int alpha = std::min(static_cast<int>(r * 255.0 + 0.5), 255);
+    if (alpha == 0) return d & 0xFFFFFFu;  // the fourth byte becomes 0, the colour stays
+    const double inv = 1.0 / static_cast<double>(static_cast<float>(r));
+    const double keep = o * (1.0 - m);
+    uint32_t out = static_cast<uint32_t>(alpha) << 24;
     for (int shift = 0; shift < 24; shift += 8) {
-        const float dv = static_cast<float>((d >> shift) & 0xFF);
-        const float cv = static_cast<float>((colour >> shift) & 0xFF);
-        const int v = std::min(static_cast<int>(inv * (keep * dv + m * cv) + 0.5f), 255);
+        const double dv = static_cast<double>((d >> shift) & 0xFF);
+        const double cv = static_cast<double>((colour >> shift) & 0xFF);
+        const int v = std::min(static_cast<int>(inv * (keep * dv + m * cv) + 0.5), 255);
         out |= static_cast<uint32_t>(v) << shift;
     }
     return out;

@@ -11,7 +11,8 @@ namespace nibora {
 void BlendDisplayRow(uint32_t* dst, const uint8_t* src, int n, uint32_t colour, int opacity);
 // Export blend: blue, green, red d += trunc((c - d) * t / 255); fourth byte untouched.
 void BlendExportRow(uint32_t* dst, const uint8_t* src, int n, uint32_t colour, int opacity);
-// Alpha blend in single precision onto a target whose fourth byte is its alpha.
+// Alpha blend onto a target whose fourth byte is its alpha: double precision with F the
+// single-precision 1/255, and r rounded to single precision for its reciprocal.
 void BlendAlphaRow(uint32_t* dst, const uint8_t* src, int n, uint32_t colour, int opacity);
 
 // Single-pixel forms, t = 0..255.
