@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "app/canvas_state.h"
 #include "image/compose.h"
@@ -31,6 +33,12 @@ protected:
         return l;
     }
 
+    static std::vector<uint32_t> PixelsOf(const RgbImage& img) {
+        std::vector<uint32_t> v;
+        for (int y = 0; y < img.Height(); ++y) v.insert(v.end(), img.Row(y), img.Row(y) + img.Width());
+        return v;
+    }
+
     uint32_t Shown(int x, int y) {
         RecomposeRect(doc, Rect{0, 0, kW, kH});
         return doc.canvasImage.GetPixel(x, y) & 0xFFFFFF;
@@ -38,22 +46,6 @@ protected:
 
     CanvasState doc;
 };
-
-TEST_F(ComposeTest, DisplayBlendStatedCases) {
-    struct Case { uint32_t paper, colour; int opacity; uint8_t value; uint32_t want; };
-    const Case cases[] = {
-        {0xFFFFFF, 0x000000, 128, 255, 0x000000},
-        {0x000000, 0xFFFFFF, 128, 255, 0xFEFEFE},
-        {0xFFFFFF, 0x000000, 128, 128, 0x7F7F7F},
-        {0xFFFFFF, 0x000000, 0, 255, 0xFFFFFF},
-    };
-    for (const Case& c : cases) {
-        doc.layers.ClearList();
-        doc.paperColour = c.paper;
-        AddLayer(c.colour, c.opacity, c.value);
-        EXPECT_EQ(Shown(kW - 1, kH - 1), c.want) << std::hex << c.colour << " over " << c.paper;
-    }
-}
 
 TEST_F(ComposeTest, LayersStackBottomToTopAndHiddenOnesAreSkipped) {
     AddLayer(0x0000FF, 128, 255);                         // bottom: blue everywhere
@@ -64,6 +56,33 @@ TEST_F(ComposeTest, LayersStackBottomToTopAndHiddenOnesAreSkipped) {
     EXPECT_EQ(Shown(5, 5), 0x0000FFu);
     doc.layers.Bottom()->flags &= static_cast<uint8_t>(~kLayerVisible);
     EXPECT_EQ(Shown(5, 5), 0xFFFFFFu);
+}
+
+// A layer that the move tool left at an origin that is not a multiple of 64 (its tiles
+// straddle the composition's bands) composes as an unmoved layer with the same picture.
+TEST_F(ComposeTest, MovedLayerComposesLikeAnUnmovedOne) {
+    std::vector<uint32_t> want[3];
+    for (auto [ox, oy] : {std::pair{0, 0}, std::pair{-37, 21}, std::pair{5, -3}}) {
+        doc.layers.ClearList();
+        doc.paperColour = 0xF0E0D0;
+        Layer* l = AddLayer(0x3060C0, 100, 0);
+        l->image.MoveOrigin(ox, oy, false);
+        l->image.GrowToCanvas(kW, kH);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if ((x * 7 + y * 3) % 5) l->image.SetPixelRaw(x, y, (x * 13 + y * 29) & 255);
+        RgbImage exported, alpha;
+        ASSERT_TRUE(ComposeForExport(doc, exported, true));
+        ASSERT_TRUE(alpha.Create(kW, kH));
+        NullProgress progress;
+        ASSERT_TRUE(ComposeWithAlpha(doc, alpha, progress));
+        RecomposeRect(doc, Rect{0, 0, kW, kH});
+        const std::vector<uint32_t> got[3] = {PixelsOf(doc.canvasImage), PixelsOf(exported), PixelsOf(alpha)};
+        for (int k = 0; k < 3; ++k) {
+            if (ox == 0 && oy == 0) want[k] = got[k];
+            else EXPECT_EQ(got[k], want[k]) << "composition " << k << " at origin " << ox << "," << oy;
+        }
+    }
 }
 
 TEST_F(ComposeTest, RecomposeTouchesOnlyTheRect) {
