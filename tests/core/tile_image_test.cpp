@@ -31,6 +31,22 @@ std::vector<uint8_t> Unpack(const std::vector<uint8_t>& packed) {
     return tile;
 }
 
+// A packed stream: packets with control bytes -127..127 (-128 is never written) that end
+// exactly at the end of the stream, after exactly 4096 bytes of output.
+void ExpectWellFormedPackets(const std::vector<uint8_t>& packed) {
+    size_t in = 0;
+    int out = 0;
+    while (in < packed.size()) {
+        const int c = static_cast<int8_t>(packed[in++]);
+        ASSERT_NE(c, -128) << "at " << in - 1;
+        const size_t data = c >= 0 ? static_cast<size_t>(c) + 1 : 1;
+        ASSERT_LE(in + data, packed.size()) << "packet at " << in - 1 << " runs past the end";
+        in += data;
+        out += c >= 0 ? c + 1 : 1 - c;
+    }
+    EXPECT_EQ(out, kTileBytes);
+}
+
 TEST(TilePacking, ZeroTileIs32MaximalRuns) {
     std::vector<uint8_t> tile(kTileBytes, 0);
     const std::vector<uint8_t> packed = Pack(tile.data());
@@ -48,6 +64,22 @@ TEST(TilePacking, AlternatingBytesOverflowIntoRaw) {
     ASSERT_EQ(packed.size(), 4096u);
     EXPECT_EQ(packed, tile);
     EXPECT_EQ(Unpack(packed), tile);
+}
+
+// 31 literal packets of 128 alternating bytes fill 3999 bytes; the last 128 bytes of the
+// tile are k more alternating bytes and then a run of the last of them. They pack as a
+// literal packet of k - 1 bytes (k bytes) and a run (2 bytes): 4001 + k bytes in all.
+// k = 94 ends exactly at 4095 and stays packed; k = 95 goes raw.
+TEST(TilePacking, LongestPackedStreamIs4095Bytes) {
+    struct Case { int k; size_t length; };
+    for (const Case& c : {Case{94, 4095}, Case{95, 4096}, Case{10, 4011}}) {
+        std::vector<uint8_t> tile(kTileBytes);
+        const int alternating = 3968 + c.k;
+        for (int i = 0; i < kTileBytes; ++i) tile[i] = static_cast<uint8_t>(i < alternating ? i & 1 : (alternating - 1) & 1);
+        const std::vector<uint8_t> packed = Pack(tile.data());
+        EXPECT_EQ(packed.size(), c.length) << "k " << c.k;
+        EXPECT_EQ(Unpack(packed), tile) << "k " << c.k;
+    }
 }
 
 TEST(TilePacking, LiteralsThenShortRunThenZeros) {
@@ -83,8 +115,11 @@ TEST(TilePacking, RandomTilesRoundTrip) {
             }
         }
         const std::vector<uint8_t> packed = Pack(tile.data());
-        ASSERT_GE(packed.size(), 1u);
-        ASSERT_TRUE(packed.size() <= 4095u || packed.size() == 4096u);
+        if (packed.size() == static_cast<size_t>(kTileBytes)) {
+            ASSERT_EQ(packed, tile) << "round " << round;  // stored raw
+        } else {
+            ASSERT_NO_FATAL_FAILURE(ExpectWellFormedPackets(packed)) << "round " << round;
+        }
         ASSERT_EQ(Unpack(packed), tile) << "round " << round;
     }
 }
