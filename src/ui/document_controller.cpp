@@ -60,8 +60,26 @@ static FileJobOptions JobOptions(Application& app) {
     return options;
 }
 
-Job DocumentController::OpenJob(Application& app, const QString& path) {
-    return MakeOpenJob(app.State(), path.toStdString(), JobOptions(app));
+Job DocumentController::OpenJob(Application& app, const QString& path, OpenOutcome& outcome) {
+    return MakeOpenJob(app.State(), path.toStdString(), JobOptions(app), &outcome);
+}
+
+void DocumentController::FinishOpen(Application& app, const QString& path, const OpenOutcome& outcome) {
+    MainWindow* w = app.Window();
+    switch (outcome.Fate()) {
+        case OpenFate::Opened:
+            w->RefreshDocument(&path);
+            break;
+        case OpenFate::Untitled: {
+            const QString untitled;
+            w->RefreshDocument(&untitled);
+            break;
+        }
+        case OpenFate::Unchanged:
+            w->RefreshAll();
+            break;
+    }
+    if (const int message = outcome.MessageId()) app.ShowError(message);
 }
 
 Job DocumentController::SaveJob(Application& app, const QString& path) {

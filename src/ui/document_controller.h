@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "app/job.h"
+#include "app/open_result.h"
 
 namespace nibora::ui {
 
@@ -20,8 +21,14 @@ public:
     static bool IsModified(Application& app);
     static void SetModified(Application& app, bool modified);
 
-    // The open job: reads path into the document (replacing it); the reader's result code.
-    static Job OpenJob(Application& app, const QString& path);
+    // The open job: reads path into the document; the reader's result code, and what the
+    // read did in outcome (which must outlive the job).
+    static Job OpenJob(Application& app, const QString& path, OpenOutcome& outcome);
+    // After the open job: the document shown takes path with an empty history, or stays
+    // as it was with its path and history, or is shown untitled with an empty history;
+    // the canvas is recomposed and repainted in every case, then a failure's message
+    // is shown.
+    static void FinishOpen(Application& app, const QString& path, const OpenOutcome& outcome);
     // The save job: writes the document to path by its extension; non-zero on success.
     static Job SaveJob(Application& app, const QString& path);
 };

@@ -449,30 +449,13 @@ int MainWindow::OpenFlow(const QString& givenPath, bool ask) {
         const QString target = QFileInfo(path).symLinkTarget();
         if (!target.isEmpty()) path = target;
     }
-    const int result = WaitDialog::Run(this, DocumentController::OpenJob(app_, path));
-    CanvasState& s = app_.State();
+    OpenOutcome outcome;
+    const int result = WaitDialog::Run(this, DocumentController::OpenJob(app_, path, outcome));
     if (result == 0) {
         app_.Config().env.openDir = DirectoryOf(path).toStdString();
         AddRecentFile(path);
-        RefreshDocument(&path);
-        return 0;
     }
-    int message = 41000;
-    switch (result) {
-        case 1: message = 41002; break;
-        case 2: message = 41003; break;
-        case 3: message = 41004; break;
-        case 4: message = 41005; break;
-        case 6: message = 41001; break;
-        default: break;
-    }
-    app_.ShowError(message);
-    if (s.layers.Count() > 0 && s.currentLayer) return result;
-    // The reader left no usable document: a blank one takes its place.
-    if (s.layers.Count() == 0) NewCanvas(s, 400, 400, 96, true);
-    if (!s.currentLayer) SetCurrent(s, 0, false);
-    QString none;
-    RefreshDocument(&none);
+    DocumentController::FinishOpen(app_, path, outcome);
     return result;
 }
 

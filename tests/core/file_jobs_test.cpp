@@ -13,6 +13,7 @@
 #include "app/document_ops.h"
 #include "app/file_jobs.h"
 #include "app/job.h"
+#include "app/open_result.h"
 #include "format/image_reader.h"
 #include "format/nbd_format.h"
 #include "format/png_codec.h"
@@ -122,6 +123,96 @@ TEST_F(FileJobsTest, FailedOpensLeaveAUsableDocument) {
     EXPECT_EQ(s.layers.Count(), 4);
     EXPECT_EQ(s.currentIndex, 0);
     EXPECT_EQ(s.currentLayer, s.layers.Top());
+}
+
+// A two-layer document whose second (top) layer's last tile fails its checksum: the read
+// fails after the old document was cleared, with the first layer complete.
+fs::path WriteDamagedSecondLayer(const fs::path& path) {
+    CanvasState doc;
+    EXPECT_TRUE(NewCanvas(doc, 100, 80, 96, true));
+    Layer* second = doc.layers.CreateLayer(100, 80);
+    for (int x = 0; x < 100; ++x) {
+        doc.layers.Bottom()->image.SetPixelRaw(x, 10, 255);
+        second->image.SetPixelRaw(x, 70, 255);
+    }
+    NullProgress p;
+    EXPECT_TRUE(SaveFile(doc, path, p));
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(ReadWholeFile(path, bytes), FileReadResult::Ok);
+    bytes.back() ^= 0xFF;  // the last tile's stream ends with its checksum
+    EXPECT_TRUE(WriteFileAtomic(path, bytes));
+    return path;
+}
+
+// Whether a failed open kept the old document (so its path and undo history still belong
+// to it) or replaced it (so the window must show it untitled with an empty history).
+TEST_F(FileJobsTest, FailedOpenTellsWhetherTheOldDocumentSurvived) {
+    ASSERT_TRUE(WriteFileAtomic(dir_ / "junk.png", std::vector<uint8_t>{0x89, 'P', 'N', 'G', 'x', 1, 2, 3}));
+    ASSERT_TRUE(WriteFileAtomic(dir_ / "v2.nbd", std::vector<uint8_t>{'N', 'B', 'R', 'W', 'D', 'A', 'T', 2}));
+    RgbImage wide;
+    ASSERT_TRUE(wide.Create(10000, 1));
+    ASSERT_TRUE(savePng(wide, dir_ / "wide.png", 1, false, -1));
+    WriteDamagedSecondLayer(dir_ / "damaged.nbd");
+
+    struct Case {
+        const char* file;
+        ReadResult result;
+        int message;
+        OpenFate fate;
+    };
+    const Case cases[] = {
+        {"missing.nbd", ReadResult::CannotOpen, 41003, OpenFate::Unchanged},
+        {"junk.png", ReadResult::LoadFailed, 41000, OpenFate::Unchanged},
+        {"v2.nbd", ReadResult::FormatError, 41004, OpenFate::Unchanged},
+        {"wide.png", ReadResult::TooLarge, 41002, OpenFate::Unchanged},
+        {"damaged.nbd", ReadResult::Damaged, 41001, OpenFate::Untitled},
+    };
+    for (const Case& c : cases) {
+        CanvasState s;
+        ASSERT_TRUE(NewCanvas(s, 33, 44, 72, true));
+        s.currentLayer->image.SetPixelRaw(5, 5, 200);
+        const Layer* old = s.currentLayer;
+        NullProgress p;
+        const OpenOutcome out = OpenDocumentFile(s, dir_ / c.file, p);
+        EXPECT_EQ(out.result, c.result) << c.file;
+        EXPECT_EQ(out.MessageId(), c.message) << c.file;
+        EXPECT_EQ(out.Fate(), c.fate) << c.file;
+        ASSERT_NE(s.currentLayer, nullptr) << c.file;
+        if (c.fate == OpenFate::Unchanged) {
+            EXPECT_EQ(s.currentLayer, old) << c.file;
+            EXPECT_EQ(s.layers.Count(), 1) << c.file;
+            EXPECT_EQ(s.width, 33) << c.file;
+            EXPECT_EQ(s.dpi, 72) << c.file;
+            EXPECT_EQ(s.currentLayer->image.GetPixel(5, 5), 200) << c.file;
+        } else {
+            // What was read is shown, complete with a current layer.
+            EXPECT_EQ(s.width, 100) << c.file;
+            EXPECT_EQ(s.layers.Count(), 2) << c.file;
+            EXPECT_EQ(s.currentLayer, s.layers.Top()) << c.file;
+            EXPECT_EQ(s.layers.Bottom()->image.GetPixel(50, 10), 255) << c.file;
+        }
+    }
+
+    // A state without a usable document has nothing to keep: it gets the blank one.
+    CanvasState empty;
+    NullProgress p;
+    const OpenOutcome out = OpenDocumentFile(empty, dir_ / "missing.nbd", p);
+    EXPECT_EQ(out.Fate(), OpenFate::Untitled);
+    EXPECT_EQ(empty.width, 400);
+    EXPECT_EQ(empty.layers.Count(), 1);
+
+    // The open job hands the same outcome to the window.
+    CanvasState s;
+    ASSERT_TRUE(NewCanvas(s, 10, 10, 96, true));
+    ASSERT_TRUE(SaveFile(s, dir_ / "ok.nbd", p));
+    OpenOutcome fromJob;
+    EXPECT_EQ(RunJob(MakeOpenJob(s, dir_ / "v2.nbd", {}, &fromJob), p), 3);
+    EXPECT_EQ(fromJob.Fate(), OpenFate::Unchanged);
+    EXPECT_EQ(RunJob(MakeOpenJob(s, dir_ / "damaged.nbd", {}, &fromJob), p), 6);
+    EXPECT_EQ(fromJob.Fate(), OpenFate::Untitled);
+    EXPECT_EQ(RunJob(MakeOpenJob(s, dir_ / "ok.nbd", {}, &fromJob), p), 0);
+    EXPECT_EQ(fromJob.Fate(), OpenFate::Opened);
+    EXPECT_EQ(fromJob.MessageId(), 0);
 }
 
 TEST_F(FileJobsTest, SaveChoosesTheWriterByExtension) {

@@ -18,8 +18,6 @@ namespace nibora {
 
 namespace {
 
-constexpr int kFallbackSide = 400;
-
 std::string LowerExtension(const std::filesystem::path& path) {
     std::string ext = path.extension().string();
     if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
@@ -67,20 +65,26 @@ SaveFormat SaveFormatFor(const std::filesystem::path& path) {
     return SaveFormat::None;
 }
 
+OpenOutcome OpenDocumentFile(CanvasState& state, const std::filesystem::path& path, Progress& progress,
+                             const FileJobOptions& options) {
+    options.pauses.Sleep(50);
+    const Layer* currentBefore = state.currentLayer;
+    OpenOutcome outcome;
+    outcome.result = ReadAny(state, path, progress, options);
+    if (outcome.result == ReadResult::Ok) {
+        options.pauses.Sleep(10);
+    } else {
+        outcome.oldDocumentKept = OldDocumentKept(state, currentBefore);
+    }
+    // A document built from an image, or cut short, has no current layer yet.
+    if (!outcome.oldDocumentKept && !CompleteOpenedDocument(state)) outcome.result = ReadResult::NoMemory;
+    RecomposeAll(state);
+    return outcome;
+}
+
 ReadResult OpenFile(CanvasState& state, const std::filesystem::path& path, Progress& progress,
                     const FileJobOptions& options) {
-    options.pauses.Sleep(50);
-    const ReadResult r = ReadAny(state, path, progress, options);
-    if (r == ReadResult::Ok) {
-        options.pauses.Sleep(10);
-    } else if (state.layers.Count() == 0) {
-        // Nothing usable was read after the old document was cleared.
-        if (!NewCanvas(state, kFallbackSide, kFallbackSide, 96, true)) return ReadResult::NoMemory;
-    }
-    // A document built from an image, or cut short, has no current layer yet: the top one.
-    if (state.layers.Count() > 0 && state.currentLayer == nullptr) SetCurrent(state, 0, false);
-    RecomposeAll(state);
-    return r;
+    return OpenDocumentFile(state, path, progress, options).result;
 }
 
 bool SaveFile(CanvasState& state, const std::filesystem::path& path, Progress& progress,
@@ -109,9 +113,11 @@ bool SaveFile(CanvasState& state, const std::filesystem::path& path, Progress& p
     return ok;
 }
 
-Job MakeOpenJob(CanvasState& state, std::filesystem::path path, FileJobOptions options) {
-    return [&state, path = std::move(path), options](Progress& progress) {
-        return static_cast<int>(OpenFile(state, path, progress, options));
+Job MakeOpenJob(CanvasState& state, std::filesystem::path path, FileJobOptions options, OpenOutcome* outcome) {
+    return [&state, path = std::move(path), options, outcome](Progress& progress) {
+        const OpenOutcome done = OpenDocumentFile(state, path, progress, options);
+        if (outcome) *outcome = done;
+        return static_cast<int>(done.result);
     };
 }
 

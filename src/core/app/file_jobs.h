@@ -7,6 +7,7 @@
 
 #include "app/canvas_state.h"
 #include "app/job.h"
+#include "app/open_result.h"
 #include "format/read_result.h"
 #include "util/code_page.h"
 #include "util/progress.h"
@@ -27,9 +28,12 @@ SaveFormat SaveFormatFor(const std::filesystem::path& path);
 // Opens path into state: a file starting with the native magic, or named ".nbd", is read
 // as a document; anything else through the generic image reader, becoming a document of
 // the image's size and DPI with one layer taken from its alpha when it has one, else from
-// its darkness. After a failure that left the document without layers it becomes a blank
-// 400 x 400 document; a document with layers gets its top layer current. The composed
-// image is rebuilt in every case.
+// its darkness. A failure found before the document was touched leaves it exactly as it
+// was (outcome.oldDocumentKept); after any other failure the document is what was read,
+// completed by CompleteOpenedDocument. The composed image is rebuilt in every case.
+OpenOutcome OpenDocumentFile(CanvasState& state, const std::filesystem::path& path, Progress& progress,
+                             const FileJobOptions& options = {});
+// The same, for callers that need only the reader's result.
 ReadResult OpenFile(CanvasState& state, const std::filesystem::path& path, Progress& progress,
                     const FileJobOptions& options = {});
 
@@ -39,9 +43,11 @@ ReadResult OpenFile(CanvasState& state, const std::filesystem::path& path, Progr
 bool SaveFile(CanvasState& state, const std::filesystem::path& path, Progress& progress,
               const FileJobOptions& options = {});
 
-// The same as jobs: the open job's result is the reader's code (0 success); the save
-// job's is non-zero on success.
-Job MakeOpenJob(CanvasState& state, std::filesystem::path path, FileJobOptions options = {});
+// The same as jobs: the open job's result is the reader's code (0 success), and the whole
+// outcome goes to *outcome when given (it must outlive the job); the save job's result is
+// non-zero on success.
+Job MakeOpenJob(CanvasState& state, std::filesystem::path path, FileJobOptions options = {},
+                OpenOutcome* outcome = nullptr);
 Job MakeSaveJob(CanvasState& state, std::filesystem::path path, FileJobOptions options = {});
 
 }  // namespace nibora
