@@ -9,7 +9,34 @@
 #include <QMessageBox>
 #include <QSpinBox>
 
+#include "app/dialog_texts.h"
+#include "app/text_table.h"
+
 namespace nibora::ui {
+
+namespace {
+
+QLabel* Label(QWidget* parent, const Dialogs& dialogs, int dialog, int control) {
+    auto* label = new QLabel(dialogs.Text(dialog, control), parent);
+    label->setObjectName(QString::number(control));
+    return label;
+}
+
+QSpinBox* Field(QWidget* parent, int control, int low, int high, int value) {
+    auto* field = new QSpinBox(parent);
+    field->setObjectName(QString::number(control));
+    field->setRange(low, high);
+    field->setValue(value);
+    return field;
+}
+
+}  // namespace
+
+QString Dialogs::Text(int dialog, int control) const {
+    const std::string_view builtin = BuiltinDialogText(dialog, control);
+    if (!texts_) return QString::fromUtf8(builtin.data(), static_cast<qsizetype>(builtin.size()));
+    return QString::fromStdString(texts_->Text(dialog, control, builtin));
+}
 
 QString Dialogs::AskOpenPath(QWidget* parent, const QString& filter, const QString& dir) {
     QFileDialog dialog(parent, QString(), dir, filter);
@@ -31,20 +58,15 @@ QString Dialogs::AskSavePath(QWidget* parent, const QString& filter, const QStri
     QSpinBox* level = nullptr;
     QSpinBox* quality = nullptr;
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
-        level = new QSpinBox(&dialog);
-        level->setObjectName(QStringLiteral("1001"));
-        level->setRange(0, 9);
-        level->setValue(pngLevel ? *pngLevel : 6);
+        using namespace save_dialog;
+        level = Field(&dialog, kPngLevel, 0, 9, pngLevel ? *pngLevel : 6);
         level->setEnabled(pngLevel != nullptr);
-        quality = new QSpinBox(&dialog);
-        quality->setObjectName(QStringLiteral("1004"));
-        quality->setRange(1, 100);
-        quality->setValue(jpegQuality ? *jpegQuality : 85);
+        quality = Field(&dialog, kJpegQuality, 1, 100, jpegQuality ? *jpegQuality : 85);
         quality->setEnabled(jpegQuality != nullptr);
         const int row = grid->rowCount();
-        grid->addWidget(new QLabel(QStringLiteral("PNG圧縮率 [0-9]"), &dialog), row, 0);
+        grid->addWidget(Label(&dialog, *this, kDialog, kPngLevelLabel), row, 0);
         grid->addWidget(level, row, 1);
-        grid->addWidget(new QLabel(QStringLiteral("JPEG品質 [1-100]"), &dialog), row + 1, 0);
+        grid->addWidget(Label(&dialog, *this, kDialog, kJpegQualityLabel), row + 1, 0);
         grid->addWidget(quality, row + 1, 1);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
@@ -70,21 +92,17 @@ void Dialogs::Error(QWidget* parent, const QString& text) {
 void Dialogs::Warning(QWidget* parent, const QString& text) { Error(parent, text); }
 
 bool Dialogs::AskNewImage(QWidget* parent, int& width, int& height, int& dpi) {
+    using namespace new_image_dialog;
     QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("新規作成"));
+    dialog.setObjectName(QString::number(kDialog));
+    dialog.setWindowTitle(Text(kDialog, kDialogCaption));
     auto* form = new QFormLayout(&dialog);
-    auto* w = new QSpinBox(&dialog);
-    auto* h = new QSpinBox(&dialog);
-    auto* d = new QSpinBox(&dialog);
-    w->setRange(1, 9999);
-    h->setRange(1, 9999);
-    d->setRange(1, 9999);
-    w->setValue(width);
-    h->setValue(height);
-    d->setValue(dpi);
-    form->addRow(QStringLiteral("幅"), w);
-    form->addRow(QStringLiteral("高さ"), h);
-    form->addRow(QStringLiteral("DPI"), d);
+    QSpinBox* w = Field(&dialog, kWidth, 1, 9999, width);
+    QSpinBox* h = Field(&dialog, kHeight, 1, 9999, height);
+    QSpinBox* d = Field(&dialog, kDpi, 1, 9999, dpi);
+    form->addRow(Label(&dialog, *this, kDialog, kWidthLabel), w);
+    form->addRow(Label(&dialog, *this, kDialog, kHeightLabel), h);
+    form->addRow(Label(&dialog, *this, kDialog, kDpiLabel), d);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     form->addRow(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);

@@ -1,15 +1,26 @@
 #pragma once
 // The questions the program asks the user: file names, yes/no questions, error boxes and
 // the new-image size. The program uses the Qt dialogs; tests put answers of their own.
+// The dialogs' texts come from the language table by dialog and control id
+// (app/dialog_texts.h), each control named by its id.
 #include <QString>
 
 class QWidget;
+
+namespace nibora {
+class TextTable;
+}
 
 namespace nibora::ui {
 
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
+
+    // The language table the dialogs take their texts from; null: the built-in texts.
+    void UseTexts(const TextTable* texts) { texts_ = texts; }
+    // The text of a dialog's caption or control.
+    QString Text(int dialog, int control) const;
 
     // Empty when cancelled. filter is in Qt's form ("NBD (*.nbd);;All file(*.*) (*)").
     virtual QString AskOpenPath(QWidget* parent, const QString& filter, const QString& dir);
@@ -23,6 +34,9 @@ public:
     virtual void Warning(QWidget* parent, const QString& text);
     // The new-image dialog: size and DPI; false when cancelled.
     virtual bool AskNewImage(QWidget* parent, int& width, int& height, int& dpi);
+
+private:
+    const TextTable* texts_ = nullptr;
 };
 
 }  // namespace nibora::ui

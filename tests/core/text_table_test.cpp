@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "scratch_dir.h"
 #include "app/builtin_texts.h"
+#include "app/dialog_texts.h"
 #include "app/menu_model.h"
 #include "app/text_table.h"
 #include "util/whole_file.h"
@@ -208,8 +211,10 @@ void CollectItems(const std::vector<MenuItem>& items, std::vector<const MenuItem
     }
 }
 
+fs::path SourceRoot() { return (fs::path(NIBORA_TEST_DATA_DIR) / ".." / "..").lexically_normal(); }
+
 TEST(EnglishTexts, CoverEveryBuiltInTextAndMenuItem) {
-    const fs::path path = (fs::path(NIBORA_TEST_DATA_DIR) / ".." / ".." / "data" / "lang_en.txt").lexically_normal();
+    const fs::path path = SourceRoot() / "data" / "lang_en.txt";
     TextTable en;
     ASSERT_EQ(en.LoadFile(path), TextTable::LoadResult::Ok) << path;
 
@@ -244,6 +249,52 @@ TEST(EnglishTexts, CoverEveryBuiltInTextAndMenuItem) {
             const std::string* text = en.Find(menuId, item->id);
             ASSERT_NE(text, nullptr) << "menu " << menuId << " item " << item->id;
             EXPECT_EQ(MenuShortcutLabel(*text), MenuShortcutLabel(item->text)) << item->id;
+        }
+    }
+}
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Every text of every dialog (caption, labels) is in the English file, in English, under
+// its own id: no list text of the same dialog and no other control uses that item.
+TEST(EnglishTexts, CoverEveryDialogText) {
+    TextTable en;
+    ASSERT_EQ(en.LoadFile(SourceRoot() / "data" / "lang_en.txt"), TextTable::LoadResult::Ok);
+    std::set<int> dialogs;
+    for (const DialogTexts& d : AllDialogTexts()) {
+        EXPECT_TRUE(dialogs.insert(d.dialog).second) << d.dialog;
+        EXPECT_EQ(en.SectionKind(d.dialog), 1) << "[D" << d.dialog << "]";
+        std::set<int> controls;
+        for (const DialogText& t : d.texts) {
+            EXPECT_TRUE(controls.insert(t.control).second) << d.dialog << "/" << t.control;
+            EXPECT_EQ(BuiltinDialogText(d.dialog, t.control), t.text);
+            for (const TextPlace& p : BuiltinTextPlaces()) {
+                EXPECT_FALSE(p.section == d.dialog && p.firstItem == t.control) << d.dialog << "/" << t.control;
+            }
+            const std::string* text = en.Find(d.dialog, t.control);
+            ASSERT_NE(text, nullptr) << "dialog " << d.dialog << " control " << t.control;
+            EXPECT_FALSE(text->empty()) << d.dialog << "/" << t.control;
+            EXPECT_TRUE(IsAscii(*text)) << d.dialog << "/" << t.control << ": " << *text;
+        }
+    }
+}
+
+// The windows hold no Japanese text of their own: every text they show comes from the
+// tables above, which the English file is checked against.
+TEST(EnglishTexts, InterfaceTextsComeFromTheTables) {
+    static const std::regex literal(R"re("(?:[^"\\]|\\.)*")re");
+    const fs::path ui = SourceRoot() / "src" / "ui";
+    ASSERT_TRUE(fs::is_directory(ui)) << ui;
+    for (const fs::directory_entry& e : fs::directory_iterator(ui)) {
+        std::ifstream in(e.path());
+        std::string line;
+        for (int n = 1; std::getline(in, line); ++n) {
+            const std::string code = line.substr(0, line.find("//"));
+            for (std::sregex_iterator m(code.begin(), code.end(), literal), end; m != end; ++m) {
+                EXPECT_TRUE(IsAscii(m->str())) << e.path().filename().string() << ":" << n << ": " << m->str();
+            }
         }
     }
 }

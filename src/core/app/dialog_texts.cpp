@@ -1,0 +1,38 @@
+#include "app/dialog_texts.h"
+
+namespace nibora {
+
+namespace {
+
+constexpr DialogText kNewImage[] = {
+    {kDialogCaption, "新規作成"},
+    {new_image_dialog::kWidthLabel, "幅"},
+    {new_image_dialog::kHeightLabel, "高さ"},
+    {new_image_dialog::kDpiLabel, "DPI"},
+};
+
+constexpr DialogText kSave[] = {
+    {save_dialog::kPngLevelLabel, "PNG圧縮率 [0-9]"},
+    {save_dialog::kJpegQualityLabel, "JPEG品質 [1-100]"},
+};
+
+constexpr DialogTexts kDialogs[] = {
+    {new_image_dialog::kDialog, kNewImage},
+    {save_dialog::kDialog, kSave},
+};
+
+}  // namespace
+
+std::span<const DialogTexts> AllDialogTexts() { return kDialogs; }
+
+std::string_view BuiltinDialogText(int dialog, int control) {
+    for (const DialogTexts& d : kDialogs) {
+        if (d.dialog != dialog) continue;
+        for (const DialogText& t : d.texts) {
+            if (t.control == control) return t.text;
+        }
+    }
+    return {};
+}
+
+}  // namespace nibora

@@ -1,0 +1,50 @@
+#pragma once
+// The texts of the program's dialogs, one table per dialog. A dialog's language section is
+// its template number (the "[D505]" of a language file): item 0 is its caption, the other
+// items its controls by id. The UI names each control by its id and takes every text of
+// a dialog from the language table, falling back to the built-in (Japanese) text here;
+// a dialog keeps no texts of its own, so each one listed here is checked against the
+// English language file.
+#include <span>
+#include <string_view>
+
+namespace nibora {
+
+struct DialogText {
+    int control;            // kDialogCaption or a control id
+    std::string_view text;  // the built-in text (UTF-8)
+};
+
+struct DialogTexts {
+    int dialog;  // template number, also the language section
+    std::span<const DialogText> texts;
+};
+
+inline constexpr int kDialogCaption = 0;
+
+// The new image dialog: size fields and their labels.
+namespace new_image_dialog {
+inline constexpr int kDialog = 505;
+inline constexpr int kWidth = 1201;
+inline constexpr int kHeight = 1202;
+inline constexpr int kDpi = 1301;
+inline constexpr int kWidthLabel = 1101;
+inline constexpr int kHeightLabel = 1102;
+inline constexpr int kDpiLabel = 1103;
+}  // namespace new_image_dialog
+
+// The format fields the save dialog adds to the system one.
+namespace save_dialog {
+inline constexpr int kDialog = 532;
+inline constexpr int kPngLevel = 1001;
+inline constexpr int kJpegQuality = 1004;
+inline constexpr int kPngLevelLabel = 1101;
+inline constexpr int kJpegQualityLabel = 1102;
+}  // namespace save_dialog
+
+// Every dialog's texts.
+std::span<const DialogTexts> AllDialogTexts();
+// The built-in text of a dialog's caption or control; empty when the tables have none.
+std::string_view BuiltinDialogText(int dialog, int control);
+
+}  // namespace nibora
