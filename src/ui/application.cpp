@@ -19,14 +19,19 @@ namespace nibora::ui {
 
 Application::Application() : Application(Options{}) {}
 
-Application::Application(Options options) : options_(std::move(options)), dialogs_(std::make_unique<Dialogs>()) {}
+Application::Application(Options options) : options_(std::move(options)), dialogs_(std::make_unique<Dialogs>()) {
+    dialogs_->UseTexts(&texts_);
+}
 
 Application::~Application() {
     window_.reset();
     Finish();
 }
 
-void Application::SetDialogs(std::unique_ptr<Dialogs> dialogs) { dialogs_ = std::move(dialogs); }
+void Application::SetDialogs(std::unique_ptr<Dialogs> dialogs) {
+    dialogs_ = std::move(dialogs);
+    dialogs_->UseTexts(&texts_);
+}
 
 std::filesystem::path Application::ConfigFile(const char* name) const { return ConfigFilePath(paths_, name); }
 
@@ -72,9 +77,7 @@ void Application::LoadLists() {
         hasAlpha = loaded.hasAlpha;
         return true;
     });
-    if (ReadBrushList(ConfigFile("brush.dat"), brushes_) != ListFileResult::Ok || brushes_.Count() == 0) {
-        InstallDefaultBrushes(brushes_);
-    }
+    LoadBrushListOrDefaults(ConfigFile("brush.dat"), brushes_);
     gradations_.Read(ConfigFile("grad.dat"));
     LoadKeys(ConfigFile("key.dat"), keys_);
 }

@@ -1,14 +1,17 @@
 // The brush list, brush.dat, the brush clipboard text and the gradation list with grad.dat.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "input/brush_list.h"
 #include "input/brush_list_file.h"
 #include "input/brush_text.h"
+#include "input/default_brushes.h"
 #include "input/gradation_list.h"
 #include "util/byte_io.h"
 
@@ -127,6 +130,22 @@ TEST(BrushListFile, RoundTrip) {
     EXPECT_EQ(n.Count(), 3);
     std::filesystem::remove(path);
     EXPECT_EQ(ReadBrushList(path, n), ListFileResult::Missing);
+}
+
+// The built-in brushes come with a first start only: a list the user emptied stays empty.
+TEST(BrushListFile, DefaultBrushesOnlyWithoutAFile) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("nibora_brush_first_" + std::to_string(::getpid()) + ".dat");
+    std::filesystem::remove(path);
+    BrushList first;
+    EXPECT_EQ(LoadBrushListOrDefaults(path, first), ListFileResult::Missing);
+    EXPECT_EQ(first.Count(), 5);
+    ASSERT_TRUE(WriteBrushList(path, BrushList()));
+    BrushList emptied;
+    EXPECT_EQ(LoadBrushListOrDefaults(path, emptied), ListFileResult::Ok);
+    EXPECT_EQ(emptied.Count(), 0);
+    EXPECT_EQ(emptied.Current(), nullptr);
+    std::filesystem::remove(path);
 }
 
 // A file with one entries block of the given record size.

@@ -1,6 +1,7 @@
 #include "input/default_brushes.h"
 
 #include <array>
+#include <system_error>
 #include <vector>
 
 namespace nibora {
@@ -38,6 +39,16 @@ void InstallDefaultBrushes(BrushList& list) {
         Make(u"消しゴム", 150, 1000, 1000, 255, 3, 1),
     };
     list.Assign(std::move(records), 0, std::array<int, BrushList::kSlots>{4, -1, -1, -1, -1}, {});
+}
+
+ListFileResult LoadBrushListOrDefaults(const std::filesystem::path& path, BrushList& list) {
+    std::error_code error;
+    const bool exists = std::filesystem::exists(path, error);
+    if (!exists && !error) {
+        InstallDefaultBrushes(list);
+        return ListFileResult::Missing;
+    }
+    return ReadBrushList(path, list);
 }
 
 }  // namespace nibora
