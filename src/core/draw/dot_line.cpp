@@ -2,7 +2,34 @@
 
 #include <cstdlib>
 
+#include "image/line_walk.h"
+
 namespace nibora {
+
+namespace {
+
+// Bresenham along the longer axis a (the other being b) from (a0, b0) to the a-coordinate
+// a1, the end excluded: da and db are the lengths along the axes, sa and sb the steps.
+template <class Plot>
+void BresenhamSteps(int a0, int b0, int a1, int da, int db, int sa, int sb, bool skipFirst, Plot&& plot) {
+    int a = a0, b = b0, e = 2 * db - da;
+    auto step = [&] {
+        a += sa;
+        if (e >= 0) {
+            b += sb;
+            e += 2 * db - 2 * da;
+        } else {
+            e += 2 * db;
+        }
+    };
+    if (skipFirst) step();
+    while (a != a1) {
+        plot(a, b);
+        step();
+    }
+}
+
+}  // namespace
 
 void WalkLine(DrawContext& dc, int x0, int y0, int x1, int y1, int v, bool skipFirst, PlotKind kind) {
     const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
@@ -11,61 +38,18 @@ void WalkLine(DrawContext& dc, int x0, int y0, int x1, int y1, int v, bool skipF
         if (!skipFirst) PlotPoint(dc, x0, y0, v, kind);
         return;
     }
-    int x = x0, y = y0;
-    if (dx >= dy) {
-        int e = 2 * dy - dx;
-        auto step = [&] {
-            x += sx;
-            if (e >= 0) {
-                y += sy;
-                e += 2 * dy - 2 * dx;
-            } else {
-                e += 2 * dy;
-            }
-        };
-        if (skipFirst) step();
-        while (x != x1) {
-            PlotPoint(dc, x, y, v, kind);
-            step();
-        }
-    } else {
-        int e = 2 * dx - dy;
-        auto step = [&] {
-            y += sy;
-            if (e >= 0) {
-                x += sx;
-                e += 2 * dx - 2 * dy;
-            } else {
-                e += 2 * dx;
-            }
-        };
-        if (skipFirst) step();
-        while (y != y1) {
-            PlotPoint(dc, x, y, v, kind);
-            step();
-        }
-    }
+    if (dx >= dy)
+        BresenhamSteps(x0, y0, x1, dx, dy, sx, sy, skipFirst, [&](int x, int y) { PlotPoint(dc, x, y, v, kind); });
+    else
+        BresenhamSteps(y0, x0, y1, dy, dx, sy, sx, skipFirst, [&](int y, int x) { PlotPoint(dc, x, y, v, kind); });
     PlotPoint(dc, x1, y1, v, kind);
 }
 
 void WalkLineDDA(DrawContext& dc, int x0, int y0, int x1, int y1, int v, PlotKind kind) {
-    const int64_t dx = int64_t{x1} - x0, dy = int64_t{y1} - y0;
-    if (dx == 0 && dy == 0) return;
-    if (std::llabs(dx) > std::llabs(dy)) {
-        const int64_t slope = dy * 65536 / dx;
-        const int step = dx < 0 ? -1 : 1;
-        const int64_t inc = step < 0 ? -slope : slope;
-        int64_t acc = int64_t{y0} * 65536;
-        for (int x = x0; x != x1; x += step, acc += inc)
-            PlotPoint(dc, x, static_cast<int>((acc + 32768) >> 16), v, kind);
-    } else {
-        const int64_t slope = dx * 65536 / dy;
-        const int step = dy < 0 ? -1 : 1;
-        const int64_t inc = step < 0 ? -slope : slope;
-        int64_t acc = int64_t{x0} * 65536;
-        for (int y = y0; y != y1; y += step, acc += inc)
-            PlotPoint(dc, static_cast<int>((acc + 32768) >> 16), y, v, kind);
-    }
+    // The 16.16 walk of the image lines without their end point: (acc + 0.5) >> 16 from
+    // acc = y0 * 65536 is the same as starting half a pixel in. On |dx| = |dy| both axes
+    // step by whole pixels, so which one leads does not matter.
+    WalkLineSteps<16>(x0, y0, x1, y1, [&](int x, int y) { PlotPoint(dc, x, y, v, kind); });
 }
 
 void StartDotLine(DotLine& line, DrawContext& dc, int x, int y, PlotKind kind, bool thin, int v) {
