@@ -100,8 +100,13 @@ class OpenFlowTest : public QObject {
         return v;
     }
     int Ink(int x, int y) { return app_->State().currentLayer->image.GetPixel(x, y); }
-    // What the canvas window shows at a canvas pixel: true when it is dark.
-    bool ShownDark(const QImage& shot, int cx, int cy) { return qGray(shot.pixel(At(cx, cy))) < 128; }
+    // The grey level the canvas window shows at a canvas pixel; -1 outside the window.
+    int Shown(const QImage& shot, int cx, int cy) {
+        const QPoint p = At(cx, cy);
+        return shot.rect().contains(p) ? qGray(shot.pixel(p)) : -1;
+    }
+    bool ShownDark(const QImage& shot, int cx, int cy) { return Shown(shot, cx, cy) >= 0 && Shown(shot, cx, cy) < 128; }
+    bool ShownLight(const QImage& shot, int cx, int cy) { return Shown(shot, cx, cy) >= 128; }
 
 private slots:
     // A saved document (ink across row 200) with one more stroke since (row 250) in its
@@ -153,7 +158,7 @@ private slots:
         const QImage shot = Canvas()->grab().toImage();
         QVERIFY(ShownDark(shot, 200, 50));
         QVERIFY(ShownDark(shot, 200, 250));
-        QVERIFY(!ShownDark(shot, 200, 200));
+        QVERIFY(ShownLight(shot, 200, 200));
 
         // Undo has no records of the old layers to apply to these.
         QCOMPARE(s.undo.UndoCount(), 0);
