@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "bench_inputs.h"
-#include "app/canvas_state.h"
+#include "session/canvas_state.h"
 #include "image/blend.h"
-#include "image/compose.h"
+#include "doc/compose.h"
 #include "image/rgb_image.h"
 #include "image/tile_image.h"
 
@@ -87,9 +87,9 @@ void SetRate(benchmark::State& state, const Variant& v) {
 
 void NiboraComposite(benchmark::State& state, const Variant& v) {
     CanvasState doc;
-    doc.width = doc.height = kSide;
+    doc.doc.width = doc.doc.height = kSide;
     for (const Placement& p : v.layers) {
-        Layer* layer = doc.layers.CreateLayer(kSide, kSide);
+        Layer* layer = doc.doc.layers.CreateLayer(kSide, kSide);
         if (!layer || !layer->image.FromBytes(v.plane().data(), kSide, kSide, false)) {
             state.SkipWithError("layer could not be built");
             return;

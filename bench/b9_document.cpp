@@ -12,9 +12,9 @@
 #include <unistd.h>
 
 #include "bench_inputs.h"
-#include "app/canvas_redraw.h"
-#include "app/canvas_state.h"
-#include "app/document_ops.h"
+#include "session/canvas_redraw.h"
+#include "session/canvas_state.h"
+#include "doc/document_ops.h"
 #include "format/nbd_format.h"
 #include "image/layer.h"
 #include "image/layer_list.h"
@@ -31,7 +31,7 @@ std::unique_ptr<CanvasState> MakeDocument() {
     if (!NewCanvas(*s, kSide, kSide, 350, false)) std::abort();
     const auto& plane = Plane4096();
     for (int i = 0; i < kLayers; ++i) {
-        Layer* l = s->layers.CreateLayer(kSide, kSide);
+        Layer* l = s->doc.layers.CreateLayer(kSide, kSide);
         if (!l) std::abort();
         for (int ty = 0; ty < kSide / 64; ++ty) {
             for (int tx = 0; tx < kSide / 64; ++tx) {
@@ -81,8 +81,8 @@ void Load(benchmark::State& state) {
     if (!std::filesystem::exists(FilePath()) && !WriteDocument(Document(), FilePath(), progress)) std::abort();
     for (auto _ : state) {
         CanvasState doc;
-        if (ReadDocument(doc, FilePath(), progress) != ReadResult::Ok) std::abort();
-        benchmark::DoNotOptimize(doc.layers.Count());
+        if (ReadDocument(doc.doc, FilePath(), progress) != ReadResult::Ok) std::abort();
+        benchmark::DoNotOptimize(doc.doc.layers.Count());
     }
     state.SetItemsProcessed(state.iterations() * kLayers * 3469);
 }

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "input/brush_list.h"
-#include "input/brush_list_file.h"
+#include "draw/brush_list.h"
+#include "draw/brush_list_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     nibora::BrushList list;

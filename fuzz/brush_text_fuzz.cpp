@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "input/brush_text.h"
+#include "draw/brush_text.h"
 
 namespace {
 

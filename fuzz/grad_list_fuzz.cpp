@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "input/gradation_list.h"
+#include "draw/gradation_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     nibora::GradationList list;

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/canvas_state.h"
+#include "session/canvas_state.h"
 #include "format/nbd_format.h"
 #include "image/rgb_image.h"
 #include "util/progress.h"
@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     nibora::CanvasState state;
     nibora::NullProgress progress;
-    nibora::ReadDocumentBytes(state, data, size, progress);
+    nibora::ReadDocumentBytes(state.doc, data, size, progress);
     nibora::DocumentInfo info;
     nibora::ReadDocumentInfoBytes(data, size, info);
     nibora::RgbImage thumbnail;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "app/settings.h"
+#include "app/settings_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     nibora::Settings settings;

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/document_ops.h"
+#include "doc/document_ops.h"
 #include "application.h"
 #include "canvas_widget.h"
 #include "main_window.h"
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
 
     // A recorded-style stroke: a wavy line across the window, one sample per 3 pixels.
     std::vector<QPointF> samples;
-    const double w = canvas->width(), h = canvas->height();
+    const double w = canvas->doc.width(), h = canvas->doc.height();
     for (int i = 0; i < 300; ++i) {
         const double t = i / 299.0;
         samples.emplace_back(w * (0.1 + 0.8 * t), h * (0.5 + 0.25 * std::sin(t * 9.0)));
@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
     std::sort(times.begin(), times.end());
     const size_t n = times.size();
     std::printf("pointer move to painted frame, %zu moves, 4000x4000 canvas at 400%% rotated 30 degrees,"
-                " %dx%d window\n", n, canvas->width(), canvas->height());
-    std::printf("tiles drawn: %d\n", s.currentLayer->image.CountTiles());
+                " %dx%d window\n", n, canvas->doc.width(), canvas->doc.height());
+    std::printf("tiles drawn: %d\n", s.doc.currentLayer->image.CountTiles());
     std::printf("median %.2f ms, p90 %.2f ms, max %.2f ms\n", times[n / 2], times[n * 9 / 10], times[n - 1]);
     app.State().undo.modified = 0;
     return 0;

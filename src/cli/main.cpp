@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/builtin_texts.h"
-#include "app/canvas_state.h"
+#include "session/canvas_state.h"
 #include "app/file_jobs.h"
 #include "app/job.h"
 #include "format/nbd_format.h"
@@ -131,11 +131,11 @@ ReadResult ReadInfo(const std::string& path, DocumentInfo& info) {
     NullProgress progress;
     const ReadResult r = OpenFile(s, path, progress);
     if (r != ReadResult::Ok) return r;
-    info.width = s.width;
-    info.height = s.height;
-    info.dpi = s.dpi;
-    info.currentIndex = s.currentIndex;
-    for (const Layer* l = s.layers.Bottom(); l; l = l->above) {
+    info.width = s.doc.width;
+    info.height = s.doc.height;
+    info.dpi = s.doc.dpi;
+    info.currentIndex = s.doc.currentIndex;
+    for (const Layer* l = s.doc.layers.Bottom(); l; l = l->above) {
         info.layers.push_back({l->name, l->colour, l->opacity, l->flags, l->frameKind, l->frameTicks,
                                l->image.TilesBox(), l->image.CountTiles()});
     }

@@ -6,13 +6,14 @@
 #include <QLocale>
 #include <QMessageBox>
 
+#include "app/settings_file.h"
 #include "app/builtin_texts.h"
-#include "app/document_ops.h"
+#include "doc/document_ops.h"
 #include "format/image_reader.h"
 #include "dialogs.h"
 #include "document_controller.h"
-#include "input/brush_list_file.h"
-#include "input/default_brushes.h"
+#include "draw/brush_list_file.h"
+#include "draw/default_brushes.h"
 #include "main_window.h"
 
 namespace nibora::ui {
@@ -104,7 +105,7 @@ bool Application::StartUp(const QStringList& arguments) {
 
     LoadLists();
 
-    state_.paperColour = PaperColour(settings_.env);
+    state_.doc.paperColour = PaperColour(settings_.env);
     // One generator for the drawing engine, seeded from the clock at start-up.
     state_.drawContext.random.Seed(static_cast<uint32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())

@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "app/canvas_state.h"
+#include "session/canvas_state.h"
 #include "app/paths.h"
-#include "app/settings.h"
+#include "session/settings.h"
 #include "app/text_table.h"
-#include "input/brush_list.h"
-#include "input/gradation_list.h"
+#include "draw/brush_list.h"
+#include "draw/gradation_list.h"
 #include "input/key_table.h"
 #include "input/tool_state.h"
 #include "view/view_state.h"

@@ -31,7 +31,7 @@ void CanvasArea::SyncScrollBars() {
     vBar_->setVisible(show);
     if (!show) return;
     CanvasState& s = app_.State();
-    view.UpdateScrollBars(s.width, s.height);
+    view.UpdateScrollBars(s.doc.width, s.doc.height);
     syncing_ = true;
     for (auto [bar, state] : {std::pair{hBar_, &view.hBar}, std::pair{vBar_, &view.vBar}}) {
         bar->setRange(state->min, state->QtMaximum());

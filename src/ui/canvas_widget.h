@@ -4,8 +4,8 @@
 #include <QWidget>
 #include <functional>
 
-#include "app/edit_observer.h"
-#include "app/message_sink.h"
+#include "session/edit_observer.h"
+#include "util/message_sink.h"
 #include "image/box.h"
 #include "input/key_table.h"
 #include "input/pointer_host.h"

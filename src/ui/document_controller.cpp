@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/file_jobs.h"
-#include "app/undo_ops.h"
+#include "session/undo_ops.h"
 #include "application.h"
 #include "canvas_widget.h"
 #include "image/layer.h"
@@ -17,9 +17,9 @@ void DocumentController::InitDocument(Application& app) {
     s.undo.limit = std::max<int>(1, app.Config().env.undoCnt);
     s.undo.storage.tempDir = app.TempDir();
     s.undo.storage.preferFiles = app.Config().env.optFlag & 0x08;
-    s.drawContext.canvasWidth = s.width;
-    s.drawContext.canvasHeight = s.height;
-    s.paperColour = PaperColour(app.Config().env);
+    s.drawContext.canvasWidth = s.doc.width;
+    s.drawContext.canvasHeight = s.doc.height;
+    s.doc.paperColour = PaperColour(app.Config().env);
     if (MainWindow* w = app.Window()) {
         s.editObserver = w->Canvas();
         s.messages = w->Canvas();
@@ -34,15 +34,15 @@ void DocumentController::ClearHistory(Application& app) {
 static bool ApplyUndoResult(Application& app, const UndoResult& r) {
     if (!r.done) return false;
     CanvasState& s = app.State();
-    s.drawContext.canvasWidth = s.width;
-    s.drawContext.canvasHeight = s.height;
+    s.drawContext.canvasWidth = s.doc.width;
+    s.drawContext.canvasHeight = s.doc.height;
     if (r.action == UndoResult::CanvasSize || r.action == UndoResult::CanvasSizeDpi) {
         // The canvas changed size: the composed image follows, every thumbnail too.
-        s.canvasImage.Create(s.width, s.height);
-        for (Layer* l = s.layers.Bottom(); l; l = l->above) BuildThumbnail(*l, s.width, s.height);
-        app.View().ResetViewOrigin(s.width, s.height);
-    } else if (s.currentLayer && s.currentLayer->thumbnailStale) {
-        BuildThumbnail(*s.currentLayer, s.width, s.height);
+        s.canvasImage.Create(s.doc.width, s.doc.height);
+        for (Layer* l = s.doc.layers.Bottom(); l; l = l->above) BuildThumbnail(*l, s.doc.width, s.doc.height);
+        app.View().ResetViewOrigin(s.doc.width, s.doc.height);
+    } else if (s.doc.currentLayer && s.doc.currentLayer->thumbnailStale) {
+        BuildThumbnail(*s.doc.currentLayer, s.doc.width, s.doc.height);
     }
     return true;
 }

@@ -23,8 +23,8 @@
 #include <QWindow>
 
 #include "app/builtin_texts.h"
-#include "app/canvas_redraw.h"
-#include "app/document_ops.h"
+#include "session/canvas_redraw.h"
+#include "doc/document_ops.h"
 #include "app/menu_model.h"
 #include "application.h"
 #include "canvas_area.h"
@@ -361,8 +361,8 @@ static QString StatusText(const std::string& text) {
 
 void MainWindow::UpdateStatusTexts() {
     const CanvasState& s = app_.State();
-    status_[0]->setText(StatusText(CanvasSizeStatusText(s.width, s.height)));
-    status_[1]->setText(StatusText(DpiStatusText(s.dpi)));
+    status_[0]->setText(StatusText(CanvasSizeStatusText(s.doc.width, s.doc.height)));
+    status_[1]->setText(StatusText(DpiStatusText(s.doc.dpi)));
     ShowZoomText();
 }
 
@@ -396,7 +396,7 @@ void MainWindow::RefreshDocument(const QString* path) {
     }
     DocumentController::InitDocument(app_);
     UpdateStatusTexts();
-    app_.View().ResetViewOrigin(s.width, s.height);
+    app_.View().ResetViewOrigin(s.doc.width, s.doc.height);
     RefreshAll();
 }
 
@@ -505,7 +505,7 @@ bool MainWindow::SaveFlow(bool alwaysAsk, int format) {
 }
 
 void MainWindow::NewDocument() {
-    int w = app_.State().width, h = app_.State().height, dpi = app_.State().dpi;
+    int w = app_.State().doc.width, h = app_.State().doc.height, dpi = app_.State().doc.dpi;
     if (!app_.Ui().AskNewImage(this, w, h, dpi)) return;
     if (!ModifiedCheck()) return;
     CanvasState& s = app_.State();
@@ -561,8 +561,8 @@ bool MainWindow::Dispatch(int command) {
             }
             return true;
         }
-        case 10109: AfterLayerChange(FlipLayer(s)); return true;
-        case 10108: AfterLayerChange(FlipAllLayers(s)); return true;
+        case 10109: AfterLayerChange(FlipLayer(s.doc)); return true;
+        case 10108: AfterLayerChange(FlipAllLayers(s.doc)); return true;
         case 10411: ToggleViewFlag(kFlagWindowsHidden); return true;
         case 10412: ToggleViewFlag(kFlagGrid); return true;
         case 10417: ToggleViewFlag(kFlagSplit); return true;
@@ -618,31 +618,31 @@ bool MainWindow::LayerCommand(int command) {
     };
     NullProgress progress;
     switch (command) {
-        case 12000: created(NewLayer(s, true)); return true;
+        case 12000: created(NewLayer(s.doc, true)); return true;
         case 12001: NewLayerFromImageFile(); return true;
-        case 12002: created(DuplicateLayer(s)); return true;
-        case 12003: AfterLayerChange(DeleteLayer(s, true)); return true;
-        case 12015: AfterLayerChange(ClearLayer(s)); return true;
-        case 12004: AfterLayerChange(MergeMoveDown(s)); return true;
-        case 12005: AfterLayerChange(MergeDown(s)); return true;
-        case 12006: AfterLayerChange(WaitDialog::Run(this, [&s](Progress& p) { return CombineVisible(s, p) ? 1 : 0; }));
+        case 12002: created(DuplicateLayer(s.doc)); return true;
+        case 12003: AfterLayerChange(DeleteLayer(s.doc, true)); return true;
+        case 12015: AfterLayerChange(ClearLayer(s.doc)); return true;
+        case 12004: AfterLayerChange(MergeMoveDown(s.doc)); return true;
+        case 12005: AfterLayerChange(MergeDown(s.doc)); return true;
+        case 12006: AfterLayerChange(WaitDialog::Run(this, [&s](Progress& p) { return CombineVisible(s.doc, p) ? 1 : 0; }));
             return true;
         case 12007: {
             DocResult r = DocResult::Unchanged;
             WaitDialog::Run(this, [&s, &r](Progress& p) {
-                r = CombineVisibleToNew(s, p);
+                r = CombineVisibleToNew(s.doc, p);
                 return 0;
             });
             created(r);
             return true;
         }
-        case 12008: AfterLayerChange(MoveUp(s, true)); return true;
-        case 12009: AfterLayerChange(MoveDown(s, true)); return true;
-        case 12010: ShowOnlyCurrent(s); RefreshAll(); return true;
-        case 12011: ShowAll(s); RefreshAll(); return true;
-        case 12012: HideAll(s); RefreshAll(); return true;
-        case 12016: ToggleVisibleGroup(s); RefreshAll(); return true;
-        case 12017: ToggleChecked(s); RefreshAll(); return true;
+        case 12008: AfterLayerChange(MoveUp(s.doc, true)); return true;
+        case 12009: AfterLayerChange(MoveDown(s.doc, true)); return true;
+        case 12010: ShowOnlyCurrent(s.doc); RefreshAll(); return true;
+        case 12011: ShowAll(s.doc); RefreshAll(); return true;
+        case 12012: HideAll(s.doc); RefreshAll(); return true;
+        case 12016: ToggleVisibleGroup(s.doc); RefreshAll(); return true;
+        case 12017: ToggleChecked(s.doc); RefreshAll(); return true;
         case 12014: ExportLayerPng(); return true;
         default: return false;
     }
@@ -659,7 +659,7 @@ void MainWindow::NewLayerFromImageFile() {
         app_.ShowError(41000);
         return;
     }
-    const DocResult r = NewLayerFromRgb(app_.State(), loaded.image, loaded.hasAlpha,
+    const DocResult r = NewLayerFromRgb(app_.State().doc, loaded.image, loaded.hasAlpha,
                                         QFileInfo(path).completeBaseName().toStdU16String());
     if (r == DocResult::NoMemory) app_.ShowError(41005);
     AfterLayerChange(r == DocResult::Changed);
@@ -669,7 +669,7 @@ void MainWindow::NewLayerFromImageFile() {
 // out), canvas-sized, as a 32-bit PNG at level 6 without a resolution chunk.
 void MainWindow::ExportLayerPng() {
     const CanvasState& s = app_.State();
-    const Layer* layer = s.currentLayer;
+    const Layer* layer = s.doc.currentLayer;
     if (!layer) return;
     const QString dir = app_.documentPath.isEmpty() ? QString::fromStdString(app_.Config().env.saveDir)
                                                     : DirectoryOf(app_.documentPath);
@@ -678,7 +678,7 @@ void MainWindow::ExportLayerPng() {
                               QStringLiteral("png"), dir, QString::fromStdU16String(layer->name), nullptr, nullptr);
     if (path.isEmpty()) return;
     RgbImage rgb;
-    if (!rgb.Create(s.width, s.height)) return;
+    if (!rgb.Create(s.doc.width, s.doc.height)) return;
     layer->image.ToRgb(rgb, layer->colour, true);
     if (!savePng(rgb, path.toStdString(), 6, true, -1)) app_.Ui().Error(this, QStringLiteral("save error"));
 }
@@ -687,11 +687,11 @@ void MainWindow::ExportLayerPng() {
 void MainWindow::LayerKeyCommand(int index) {
     CanvasState& s = app_.State();
     switch (index) {
-        case 0: SelectAdjacent(s, false); break;
-        case 1: SelectAdjacent(s, true); break;
-        case 2: StepOpacity(s, true); RefreshAll(); break;
-        case 3: StepOpacity(s, false); RefreshAll(); break;
-        case 4: ToggleVisible(s, s.currentIndex); RefreshAll(); break;
+        case 0: SelectAdjacent(s.doc, false); break;
+        case 1: SelectAdjacent(s.doc, true); break;
+        case 2: StepOpacity(s.doc, true); RefreshAll(); break;
+        case 3: StepOpacity(s.doc, false); RefreshAll(); break;
+        case 4: ToggleVisible(s.doc, s.doc.currentIndex); RefreshAll(); break;
         default: break;
     }
 }
@@ -853,7 +853,7 @@ void MainWindow::showEvent(QShowEvent* event) {
     // Once the window has its size, the view starts centred on the canvas.
     QTimer::singleShot(0, this, [this] {
         CanvasState& s = app_.State();
-        app_.View().ResetViewOrigin(s.width, s.height);
+        app_.View().ResetViewOrigin(s.doc.width, s.doc.height);
         RefreshAll();
     });
 }

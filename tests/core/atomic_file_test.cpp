@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "scratch_dir.h"
-#include "app/canvas_state.h"
-#include "app/document_ops.h"
+#include "session/canvas_state.h"
+#include "doc/document_ops.h"
 #include "app/file_jobs.h"
 #include "util/atomic_file.h"
 #include "util/progress.h"
@@ -107,7 +107,7 @@ struct SavedDocument {
 void MakeDocument(CanvasState& s) {
     ASSERT_TRUE(NewCanvas(s, 300, 200, 96, true));
     for (int y = 0; y < 200; ++y) {
-        for (int x = 0; x < 300; ++x) s.currentLayer->image.SetPixelRaw(x, y, (x * 7 + y * 13) & 255);
+        for (int x = 0; x < 300; ++x) s.doc.currentLayer->image.SetPixelRaw(x, y, (x * 7 + y * 13) & 255);
     }
 }
 

@@ -8,11 +8,11 @@
 #include <fstream>
 #include <string>
 
-#include "input/brush_list.h"
-#include "input/brush_list_file.h"
-#include "input/brush_text.h"
-#include "input/default_brushes.h"
-#include "input/gradation_list.h"
+#include "draw/brush_list.h"
+#include "draw/brush_list_file.h"
+#include "draw/brush_text.h"
+#include "draw/default_brushes.h"
+#include "draw/gradation_list.h"
 #include "util/byte_io.h"
 
 namespace nibora {

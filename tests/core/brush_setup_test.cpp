@@ -2,15 +2,15 @@
 // of the draw context; brush images; the pressure exponent arithmetic.
 #include <gtest/gtest.h>
 
-#include "app/document_ops.h"
-#include "app/draw_operation.h"
+#include "doc/document_ops.h"
+#include "session/draw_operation.h"
 #include "draw/brush_image_cache.h"
 #include "draw/brush_params.h"
 #include "draw/brush_setup.h"
 #include "draw/draw_context.h"
 #include "draw/pressure_curve.h"
 #include "image/rgb_image.h"
-#include "input/brush_list.h"
+#include "draw/brush_list.h"
 
 namespace nibora {
 namespace {
@@ -71,8 +71,8 @@ TEST(BrushSetup, RecordToParameters) {
 TEST(BrushSetup, ToolsAndMaskLayer) {
     CanvasState s;
     NewCanvas(s, 100, 100, 96, true);
-    NewLayer(s, false);
-    NewLayer(s, false);  // three layers; index 0 current
+    NewLayer(s.doc, false);
+    NewLayer(s.doc, false);  // three layers; index 0 current
     s.tools.toolDot = 0x102;
     s.tools.toolPaint = 0xFFFF01 | (3 << 3);
     s.tools.toolGrad = 255 | (1 << 8);
@@ -96,14 +96,14 @@ TEST(BrushSetup, ToolsAndMaskLayer) {
     EXPECT_TRUE(s.drawContext.thinLine);
 
     // The designated mask layer limits drawing on every layer, itself included.
-    s.layers.LayerAt(2)->flags |= kLayerMaskLayer;
+    s.doc.layers.LayerAt(2)->flags |= kLayerMaskLayer;
     SetupDrawContext(s, nullptr, kToolFill, -1, false);
-    EXPECT_EQ(s.drawContext.limitImage, &s.layers.LayerAt(2)->image);
+    EXPECT_EQ(s.drawContext.limitImage, &s.doc.layers.LayerAt(2)->image);
     // Masked by the layer below: the nearest lower layer without that flag.
-    s.layers.LayerAt(0)->flags |= kLayerMaskByLower;
-    s.layers.LayerAt(1)->flags |= kLayerMaskByLower;
+    s.doc.layers.LayerAt(0)->flags |= kLayerMaskByLower;
+    s.doc.layers.LayerAt(1)->flags |= kLayerMaskByLower;
     SetupDrawContext(s, nullptr, kToolFill, -1, false);
-    EXPECT_EQ(s.drawContext.limitImage, &s.layers.LayerAt(2)->image);
+    EXPECT_EQ(s.drawContext.limitImage, &s.doc.layers.LayerAt(2)->image);
     SetupDrawContext(s, nullptr, kToolRectEdit, -1, false);
     EXPECT_EQ(s.drawContext.limitImage, nullptr);
 

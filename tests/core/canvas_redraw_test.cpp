@@ -2,8 +2,8 @@
 // recomposed canvas image, inside the window rectangle handed back for repainting.
 #include <gtest/gtest.h>
 
-#include "app/canvas_redraw.h"
-#include "app/document_ops.h"
+#include "session/canvas_redraw.h"
+#include "doc/document_ops.h"
 #include "view/view_commands.h"
 
 namespace nibora {
@@ -12,9 +12,9 @@ namespace {
 TEST(CanvasRedraw, LayerEditReachesTheWindowInsideTheRepaintedRect) {
     CanvasState state;
     ASSERT_TRUE(NewCanvas(state, 200, 150, 96, true));
-    ASSERT_NE(state.currentLayer, nullptr);
-    state.currentLayer->colour = 0x000000;
-    state.currentLayer->opacity = 128;
+    ASSERT_NE(state.doc.currentLayer, nullptr);
+    state.doc.currentLayer->colour = 0x000000;
+    state.doc.currentLayer->opacity = 128;
     ViewState view;
     view.Init();
     view.ResetViewOrigin(200, 150);
@@ -29,7 +29,7 @@ TEST(CanvasRedraw, LayerEditReachesTheWindowInsideTheRepaintedRect) {
     EXPECT_EQ(before & 0xFFFFFF, 0xFFFFFFu);  // white paper
 
     for (int y = 74; y <= 76; ++y)
-        for (int x = 99; x <= 101; ++x) state.currentLayer->image.SetPixelRaw(x, y, 255);
+        for (int x = 99; x <= 101; ++x) state.doc.currentLayer->image.SetPixelRaw(x, y, 255);
     const std::optional<Rect> painted = UpdateCanvasBox(state, view, Box{99, 74, 101, 76});
     ASSERT_TRUE(painted);
     EXPECT_EQ(state.canvasImage.Row(75)[100] & 0xFFFFFF, 0u);

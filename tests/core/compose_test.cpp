@@ -5,8 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/canvas_state.h"
-#include "image/compose.h"
+#include "doc/document.h"
+#include "image/rgb_image.h"
+#include "doc/compose.h"
 #include "util/progress.h"
 
 namespace nibora {
@@ -20,7 +21,7 @@ protected:
     void SetUp() override {
         doc.width = kW;
         doc.height = kH;
-        ASSERT_TRUE(doc.canvasImage.Create(kW, kH));
+        ASSERT_TRUE(canvas.Create(kW, kH));
     }
 
     Layer* AddLayer(uint32_t colour, int opacity, uint8_t value, Rect area = {0, 0, kW, kH}) {
@@ -40,11 +41,14 @@ protected:
     }
 
     uint32_t Shown(int x, int y) {
-        RecomposeRect(doc, Rect{0, 0, kW, kH});
-        return doc.canvasImage.GetPixel(x, y) & 0xFFFFFF;
+        RecomposeRect(doc, canvas, Rect{0, 0, kW, kH}, movingOn ? &moving : nullptr);
+        return canvas.GetPixel(x, y) & 0xFFFFFF;
     }
 
-    CanvasState doc;
+    Document doc;
+    RgbImage canvas;
+    TileImage moving;  // pixels of a selection being moved
+    bool movingOn = false;
 };
 
 TEST_F(ComposeTest, LayersStackBottomToTopAndHiddenOnesAreSkipped) {
@@ -76,8 +80,8 @@ TEST_F(ComposeTest, MovedLayerComposesLikeAnUnmovedOne) {
         ASSERT_TRUE(alpha.Create(kW, kH));
         NullProgress progress;
         ASSERT_TRUE(ComposeWithAlpha(doc, alpha, progress));
-        RecomposeRect(doc, Rect{0, 0, kW, kH});
-        const std::vector<uint32_t> got[3] = {PixelsOf(doc.canvasImage), PixelsOf(exported), PixelsOf(alpha)};
+        RecomposeRect(doc, canvas, Rect{0, 0, kW, kH}, movingOn ? &moving : nullptr);
+        const std::vector<uint32_t> got[3] = {PixelsOf(canvas), PixelsOf(exported), PixelsOf(alpha)};
         for (int k = 0; k < 3; ++k) {
             if (ox == 0 && oy == 0) want[k] = got[k];
             else EXPECT_EQ(got[k], want[k]) << "composition " << k << " at origin " << ox << "," << oy;
@@ -87,11 +91,11 @@ TEST_F(ComposeTest, MovedLayerComposesLikeAnUnmovedOne) {
 
 TEST_F(ComposeTest, RecomposeTouchesOnlyTheRect) {
     AddLayer(0x000000, 128, 255);
-    doc.canvasImage.Fill(0x123456);
-    RecomposeRect(doc, Rect{60, 60, 100, 100});  // clipped to the canvas
-    EXPECT_EQ(doc.canvasImage.GetPixel(59, 59), 0x123456u);
-    EXPECT_EQ(doc.canvasImage.GetPixel(60, 60) & 0xFFFFFF, 0u);
-    EXPECT_EQ(doc.canvasImage.GetPixel(kW - 1, kH - 1) & 0xFFFFFF, 0u);
+    canvas.Fill(0x123456);
+    RecomposeRect(doc, canvas, Rect{60, 60, 100, 100});  // clipped to the canvas
+    EXPECT_EQ(canvas.GetPixel(59, 59), 0x123456u);
+    EXPECT_EQ(canvas.GetPixel(60, 60) & 0xFFFFFF, 0u);
+    EXPECT_EQ(canvas.GetPixel(kW - 1, kH - 1) & 0xFFFFFF, 0u);
 }
 
 // The moved selection image follows the current layer, in its colour, only while that
@@ -100,11 +104,11 @@ TEST_F(ComposeTest, MovedSelectionFollowsTheCurrentLayer) {
     Layer* current = AddLayer(0x00FF00, 128, 0);
     AddLayer(0x0000FF, 128, 255, {0, 0, 5, 5});
     doc.currentLayer = current;
-    ASSERT_TRUE(doc.workImage.Init(kW, kH));
+    ASSERT_TRUE(moving.Init(kW, kH));
     for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x) doc.workImage.SetPixelRaw(x, y, 255);
+        for (int x = 0; x < 20; ++x) moving.SetPixelRaw(x, y, 255);
     EXPECT_EQ(Shown(10, 10), 0xFFFFFFu);  // not moving: not shown
-    doc.workImageMoving = true;
+    movingOn = true;
     EXPECT_EQ(Shown(10, 10), 0x00FF00u);
     EXPECT_EQ(Shown(2, 2), 0x0000FEu);  // under the upper layer
     current->flags &= static_cast<uint8_t>(~kLayerVisible);

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/document_ops.h"
-#include "app/document_recorder.h"
+#include "doc/document_ops.h"
+#include "doc/document_recorder.h"
 
 namespace nibora {
 namespace {
@@ -13,28 +13,28 @@ namespace {
 // Logs every record an operation leaves, as text.
 class LogRecorder : public DocumentRecorder {
 public:
-    void RecordDeleteLayer(CanvasState&, int index) override { Log("delete " + std::to_string(index)); }
-    void RecordNewLayer(CanvasState&, int index) override { Log("new " + std::to_string(index)); }
-    void RecordMoveStep(CanvasState&, bool up, int index) override {
+    void RecordDeleteLayer(Document&, int index) override { Log("delete " + std::to_string(index)); }
+    void RecordNewLayer(Document&, int index) override { Log("new " + std::to_string(index)); }
+    void RecordMoveStep(Document&, bool up, int index) override {
         Log((up ? "up " : "down ") + std::to_string(index));
     }
-    void RecordMerge(CanvasState& s, std::span<Layer* const> layers, std::span<const int> positions) override {
+    void RecordMerge(Document& s, std::span<Layer* const> layers, std::span<const int> positions) override {
         std::string t = "merge";
         for (size_t i = 0; i < layers.size(); ++i) {
             t += " " + std::to_string(s.layers.IndexOf(layers[i])) + ":" + std::to_string(positions[i]);
         }
         Log(t);
     }
-    void RecordMoveTo(CanvasState&, int oldIndex, int newIndex) override {
+    void RecordMoveTo(Document&, int oldIndex, int newIndex) override {
         Log("moveto " + std::to_string(oldIndex) + ">" + std::to_string(newIndex));
     }
-    void RecordLayers(CanvasState&, std::span<const int> indices) override {
+    void RecordLayers(Document&, std::span<const int> indices) override {
         std::string t = "layers";
         for (int i : indices) t += " " + std::to_string(i);
         Log(t);
     }
-    void RecordFlipLayer(CanvasState&, int index) override { Log("flip " + std::to_string(index)); }
-    void RecordFlipAll(CanvasState&) override { Log("flipall"); }
+    void RecordFlipLayer(Document&, int index) override { Log("flip " + std::to_string(index)); }
+    void RecordFlipAll(Document&) override { Log("flipall"); }
 
     std::string Take() {
         std::string t;
@@ -67,14 +67,14 @@ struct DocumentOps : ::testing::Test {
     }
     char Current() const { return static_cast<char>(s.currentLayer->name[0]); }
 
-    CanvasState s;
+    Document s;
     LogRecorder rec;
 };
 
 TEST_F(DocumentOps, NewCanvasAndLayerNames) {
     ASSERT_TRUE(NewCanvas(s, 300, 200, -5, true));
     EXPECT_EQ(s.dpi, 96);
-    EXPECT_EQ(s.canvasImage.Width(), 300);
+    EXPECT_EQ(s.width, 300);
     ASSERT_EQ(s.layers.Count(), 1);
     EXPECT_EQ(s.currentLayer->name, u"Layer0");
     EXPECT_EQ(s.currentLayer->thumbnail.GetPixel(13, 14), 0xFFFFFFu);  // built: white paper
@@ -272,9 +272,9 @@ TEST_F(DocumentOps, CombineVisibleMergesIntoLowestAndKeepsHidden) {
 
 TEST_F(DocumentOps, VisibilityGroupsAndChecks) {
     // Per layer from the bottom: 'g' groupWithLower, 'l' linked, 'c' checked.
-    struct Case { const char* marks; int current; bool (*op)(CanvasState&); const char* visible; };
-    auto group = [](CanvasState& st) { ToggleVisibleGroup(st); return true; };
-    auto checked = [](CanvasState& st) { ToggleChecked(st); return true; };
+    struct Case { const char* marks; int current; bool (*op)(Document&); const char* visible; };
+    auto group = [](Document& st) { ToggleVisibleGroup(st); return true; };
+    auto checked = [](Document& st) { ToggleChecked(st); return true; };
     const Case cases[] = {
         {"..l..", 1, group, "11001"},  // D plus the linked C
         {".gg..", 3, group, "00011"},  // B's group: C, B and A below
@@ -308,7 +308,7 @@ TEST_F(DocumentOps, VisibilityGroupsAndChecks) {
 
 TEST_F(DocumentOps, MaskAndGroupModes) {
     const uint8_t M = kLayerMaskLayer, L = kLayerMaskByLower, G = kLayerGroupWithLower, K = kLayerLinked;
-    struct Case { void (*op)(CanvasState&, int, int); int mode; uint8_t before, other, after, otherAfter; };
+    struct Case { void (*op)(Document&, int, int); int mode; uint8_t before, other, after, otherAfter; };
     const Case cases[] = {
         {SetMaskMode, 1, M, 0, L, 0},
         {SetMaskMode, 1, L, 0, 0, 0},

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "scratch_dir.h"
-#include "app/canvas_state.h"
-#include "app/document_ops.h"
+#include "session/canvas_state.h"
+#include "doc/document_ops.h"
 #include "app/file_jobs.h"
 #include "app/job.h"
 #include "app/open_result.h"
@@ -58,20 +58,20 @@ TEST_F(FileJobsTest, ImagesBecomeOneLayerDocuments) {
     ASSERT_EQ(OpenFile(s, WritePng("alpha.png", img, true, 300), p), ReadResult::Ok);
     EXPECT_EQ(p.range, 1);
     EXPECT_EQ(p.steps, 1);
-    EXPECT_EQ(s.width, 70);
-    EXPECT_EQ(s.height, 40);
-    EXPECT_EQ(s.dpi, 300);
-    ASSERT_EQ(s.layers.Count(), 1);
-    EXPECT_EQ(s.currentLayer, s.layers.Top());
-    EXPECT_EQ(s.currentLayer->image.GetPixel(69, 0), 255);
-    EXPECT_EQ(s.currentLayer->image.GetPixel(69, 39), 255);
-    EXPECT_EQ(s.currentLayer->image.GetPixel(0, 0), 0);
+    EXPECT_EQ(s.doc.width, 70);
+    EXPECT_EQ(s.doc.height, 40);
+    EXPECT_EQ(s.doc.dpi, 300);
+    ASSERT_EQ(s.doc.layers.Count(), 1);
+    EXPECT_EQ(s.doc.currentLayer, s.doc.layers.Top());
+    EXPECT_EQ(s.doc.currentLayer->image.GetPixel(69, 0), 255);
+    EXPECT_EQ(s.doc.currentLayer->image.GetPixel(69, 39), 255);
+    EXPECT_EQ(s.doc.currentLayer->image.GetPixel(0, 0), 0);
     // RGB without pHYs: the layer is the darkness, at 96 DPI; a ".jpg" name does not matter.
     CanvasState t;
     ASSERT_EQ(OpenFile(t, WritePng("named.jpg", img, false, -1), p), ReadResult::Ok);
-    EXPECT_EQ(t.dpi, 96);
-    EXPECT_EQ(t.currentLayer->image.GetPixel(69, 0), 255);  // black
-    EXPECT_EQ(t.currentLayer->image.GetPixel(69, 39), 0);   // white
+    EXPECT_EQ(t.doc.dpi, 96);
+    EXPECT_EQ(t.doc.currentLayer->image.GetPixel(69, 0), 255);  // black
+    EXPECT_EQ(t.doc.currentLayer->image.GetPixel(69, 39), 0);   // white
     // The composed image is ready for display and saving.
     EXPECT_EQ(t.canvasImage.GetPixel(5, 0) & 0xFFFFFF, 0u);
     EXPECT_EQ(t.canvasImage.GetPixel(5, 39) & 0xFFFFFF, 0xFFFFFFu);
@@ -87,9 +87,9 @@ TEST_F(FileJobsTest, FailedOpensLeaveAUsableDocument) {
     // Nothing read into an empty state: a blank 400 x 400 document at 96 DPI.
     CanvasState empty;
     EXPECT_EQ(OpenFile(empty, dir_ / "missing.png", p), ReadResult::CannotOpen);
-    EXPECT_EQ(empty.width, 400);
-    EXPECT_EQ(empty.layers.Count(), 1);
-    EXPECT_NE(empty.currentLayer, nullptr);
+    EXPECT_EQ(empty.doc.width, 400);
+    EXPECT_EQ(empty.doc.layers.Count(), 1);
+    EXPECT_NE(empty.doc.currentLayer, nullptr);
     // Unknown content and a PNG cut after its first four bytes: load failure (41000).
     std::vector<uint8_t> junk = {0x89, 'P', 'N', 'G', 'x', 'x', 'x', 'x', 1, 2, 3};
     ASSERT_TRUE(WriteFileAtomic(dir_ / "junk.png", junk));
@@ -100,8 +100,8 @@ TEST_F(FileJobsTest, FailedOpensLeaveAUsableDocument) {
     // A bad document header changes nothing.
     ASSERT_TRUE(WriteFileAtomic(dir_ / "bad.nbd", std::vector<uint8_t>{'N', 'B', 'R', 'W', 'D', 'A', 'T', 2}));
     EXPECT_EQ(OpenFile(s, dir_ / "bad.nbd", p), ReadResult::FormatError);
-    EXPECT_EQ(s.width, 33);
-    EXPECT_EQ(s.dpi, 72);
+    EXPECT_EQ(s.doc.width, 33);
+    EXPECT_EQ(s.doc.dpi, 72);
     // An image above 9999 pixels: too large (41002), refused before it is decoded.
     RgbImage wide;
     ASSERT_TRUE(wide.Create(10000, 1));
@@ -111,7 +111,7 @@ TEST_F(FileJobsTest, FailedOpensLeaveAUsableDocument) {
     CanvasState full;
     ASSERT_TRUE(NewCanvas(full, 200, 200, 96, true));
     for (int i = 0; i < 3; ++i) {
-        Layer* l = full.layers.CreateLayer(200, 200);
+        Layer* l = full.doc.layers.CreateLayer(200, 200);
         for (int y = 0; y < 200; ++y) l->image.SetPixelRaw((y * 7 + i) % 200, y, 255);
     }
     ASSERT_TRUE(SaveFile(full, dir_ / "full.nbd", p));
@@ -120,9 +120,9 @@ TEST_F(FileJobsTest, FailedOpensLeaveAUsableDocument) {
     bytes.resize(bytes.size() - 100);
     ASSERT_TRUE(WriteFileAtomic(dir_ / "cut.nbd", bytes));
     EXPECT_EQ(OpenFile(s, dir_ / "cut.nbd", p), ReadResult::Damaged);
-    EXPECT_EQ(s.layers.Count(), 4);
-    EXPECT_EQ(s.currentIndex, 0);
-    EXPECT_EQ(s.currentLayer, s.layers.Top());
+    EXPECT_EQ(s.doc.layers.Count(), 4);
+    EXPECT_EQ(s.doc.currentIndex, 0);
+    EXPECT_EQ(s.doc.currentLayer, s.doc.layers.Top());
 }
 
 // A two-layer document whose second (top) layer's last tile fails its checksum: the read
@@ -130,9 +130,9 @@ TEST_F(FileJobsTest, FailedOpensLeaveAUsableDocument) {
 fs::path WriteDamagedSecondLayer(const fs::path& path) {
     CanvasState doc;
     EXPECT_TRUE(NewCanvas(doc, 100, 80, 96, true));
-    Layer* second = doc.layers.CreateLayer(100, 80);
+    Layer* second = doc.doc.layers.CreateLayer(100, 80);
     for (int x = 0; x < 100; ++x) {
-        doc.layers.Bottom()->image.SetPixelRaw(x, 10, 255);
+        doc.doc.layers.Bottom()->image.SetPixelRaw(x, 10, 255);
         second->image.SetPixelRaw(x, 70, 255);
     }
     NullProgress p;
@@ -170,26 +170,26 @@ TEST_F(FileJobsTest, FailedOpenTellsWhetherTheOldDocumentSurvived) {
     for (const Case& c : cases) {
         CanvasState s;
         ASSERT_TRUE(NewCanvas(s, 33, 44, 72, true));
-        s.currentLayer->image.SetPixelRaw(5, 5, 200);
-        const Layer* old = s.currentLayer;
+        s.doc.currentLayer->image.SetPixelRaw(5, 5, 200);
+        const Layer* old = s.doc.currentLayer;
         NullProgress p;
         const OpenOutcome out = OpenDocumentFile(s, dir_ / c.file, p);
         EXPECT_EQ(out.result, c.result) << c.file;
         EXPECT_EQ(out.MessageId(), c.message) << c.file;
         EXPECT_EQ(out.Fate(), c.fate) << c.file;
-        ASSERT_NE(s.currentLayer, nullptr) << c.file;
+        ASSERT_NE(s.doc.currentLayer, nullptr) << c.file;
         if (c.fate == OpenFate::Unchanged) {
-            EXPECT_EQ(s.currentLayer, old) << c.file;
-            EXPECT_EQ(s.layers.Count(), 1) << c.file;
-            EXPECT_EQ(s.width, 33) << c.file;
-            EXPECT_EQ(s.dpi, 72) << c.file;
-            EXPECT_EQ(s.currentLayer->image.GetPixel(5, 5), 200) << c.file;
+            EXPECT_EQ(s.doc.currentLayer, old) << c.file;
+            EXPECT_EQ(s.doc.layers.Count(), 1) << c.file;
+            EXPECT_EQ(s.doc.width, 33) << c.file;
+            EXPECT_EQ(s.doc.dpi, 72) << c.file;
+            EXPECT_EQ(s.doc.currentLayer->image.GetPixel(5, 5), 200) << c.file;
         } else {
             // What was read is shown, complete with a current layer.
-            EXPECT_EQ(s.width, 100) << c.file;
-            EXPECT_EQ(s.layers.Count(), 2) << c.file;
-            EXPECT_EQ(s.currentLayer, s.layers.Top()) << c.file;
-            EXPECT_EQ(s.layers.Bottom()->image.GetPixel(50, 10), 255) << c.file;
+            EXPECT_EQ(s.doc.width, 100) << c.file;
+            EXPECT_EQ(s.doc.layers.Count(), 2) << c.file;
+            EXPECT_EQ(s.doc.currentLayer, s.doc.layers.Top()) << c.file;
+            EXPECT_EQ(s.doc.layers.Bottom()->image.GetPixel(50, 10), 255) << c.file;
         }
     }
 
@@ -198,8 +198,8 @@ TEST_F(FileJobsTest, FailedOpenTellsWhetherTheOldDocumentSurvived) {
     NullProgress p;
     const OpenOutcome out = OpenDocumentFile(empty, dir_ / "missing.nbd", p);
     EXPECT_EQ(out.Fate(), OpenFate::Untitled);
-    EXPECT_EQ(empty.width, 400);
-    EXPECT_EQ(empty.layers.Count(), 1);
+    EXPECT_EQ(empty.doc.width, 400);
+    EXPECT_EQ(empty.doc.layers.Count(), 1);
 
     // The open job hands the same outcome to the window.
     CanvasState s;
@@ -218,9 +218,9 @@ TEST_F(FileJobsTest, FailedOpenTellsWhetherTheOldDocumentSurvived) {
 TEST_F(FileJobsTest, SaveChoosesTheWriterByExtension) {
     CanvasState s;
     ASSERT_TRUE(NewCanvas(s, 64, 32, 144, true));
-    s.paperColour = 0x204060;
-    s.currentLayer->colour = 0xFF0000;
-    for (int x = 0; x < 64; ++x) s.currentLayer->image.SetPixelRaw(x, 3, 255);
+    s.doc.paperColour = 0x204060;
+    s.doc.currentLayer->colour = 0xFF0000;
+    for (int x = 0; x < 64; ++x) s.doc.currentLayer->image.SetPixelRaw(x, 3, 255);
     // PNG: the picture over the paper colour at the document's DPI; the bar goes 0..2.
     RecordingProgress p;
     ASSERT_TRUE(SaveFile(s, dir_ / "out.PNG", p));
@@ -245,8 +245,8 @@ TEST_F(FileJobsTest, SaveChoosesTheWriterByExtension) {
     EXPECT_EQ(RunJob(MakeSaveJob(s, dir_ / "job.bmpx"), p), 0);
     CanvasState t;
     EXPECT_EQ(RunJob(MakeOpenJob(t, dir_ / "job.nbd"), p), 0);
-    EXPECT_EQ(t.dpi, 144);
-    EXPECT_EQ(t.layers.Top()->colour, 0xFF0000u);
+    EXPECT_EQ(t.doc.dpi, 144);
+    EXPECT_EQ(t.doc.layers.Top()->colour, 0xFF0000u);
     EXPECT_EQ(RunJob(MakeOpenJob(t, dir_ / "nothing.nbd"), p), 2);
 }
 

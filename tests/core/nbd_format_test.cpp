@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "scratch_dir.h"
-#include "app/canvas_redraw.h"
-#include "app/canvas_state.h"
-#include "app/document_ops.h"
+#include "session/canvas_redraw.h"
+#include "session/canvas_state.h"
+#include "doc/document_ops.h"
 #include "format/nbd_format.h"
 #include "image/rgb_image.h"
 #include "image/layer.h"
@@ -31,18 +31,19 @@ class NbdFormatTest : public ScratchDirTest {
 protected:
 
     std::vector<uint8_t> Save(CanvasState& s, const char* name = "doc.nbd") {
+        EXPECT_TRUE(FitCanvasImage(s));
         RecomposeAll(s);
         RecordingProgress p;
-        p.SetRange(s.layers.Count());
-        EXPECT_TRUE(WriteDocument(s, dir_ / name, p));
-        EXPECT_EQ(p.steps, s.layers.Count());
+        p.SetRange(s.doc.layers.Count());
+        EXPECT_TRUE(WriteDocument(s.doc, s.canvasImage, dir_ / name, p));
+        EXPECT_EQ(p.steps, s.doc.layers.Count());
         std::vector<uint8_t> bytes;
         EXPECT_EQ(ReadWholeFile(dir_ / name, bytes), FileReadResult::Ok);
         return bytes;
     }
     ReadResult Load(const std::vector<uint8_t>& bytes, CanvasState& s) {
         NullProgress p;
-        return ReadDocumentBytes(s, bytes.data(), bytes.size(), p);
+        return ReadDocumentBytes(s.doc, bytes.data(), bytes.size(), p);
     }
 
 };
@@ -59,8 +60,8 @@ Layout LayoutOf(const std::vector<uint8_t>& f) {
 }
 
 void ExpectSameLayers(const CanvasState& a, const CanvasState& b) {
-    ASSERT_EQ(a.layers.Count(), b.layers.Count());
-    for (const Layer *la = a.layers.Bottom(), *lb = b.layers.Bottom(); la; la = la->above, lb = lb->above) {
+    ASSERT_EQ(a.doc.layers.Count(), b.doc.layers.Count());
+    for (const Layer *la = a.doc.layers.Bottom(), *lb = b.doc.layers.Bottom(); la; la = la->above, lb = lb->above) {
         EXPECT_EQ(la->name, lb->name);
         EXPECT_EQ(la->colour, lb->colour);
         EXPECT_EQ(la->opacity, lb->opacity);
@@ -82,7 +83,7 @@ void ExpectSameLayers(const CanvasState& a, const CanvasState& b) {
                 diffs += !other || std::memcmp(tile, other, 4096) != 0;
             }
         }
-        EXPECT_EQ(diffs, 0) << "layer " << a.layers.IndexOf(la);
+        EXPECT_EQ(diffs, 0) << "layer " << a.doc.layers.IndexOf(la);
     }
 }
 
@@ -90,7 +91,7 @@ void ExpectSameLayers(const CanvasState& a, const CanvasState& b) {
 // zeros and a noise tile that cannot shrink.
 void MakeDocument(CanvasState& s) {
     ASSERT_TRUE(NewCanvas(s, 300, 200, 350, true));
-    Layer* a = s.currentLayer;
+    Layer* a = s.doc.currentLayer;
     for (int y = 10; y < 150; ++y) {
         for (int x = 20; x < 260; ++x) {
             if ((x - 140) * (x - 140) + (y - 80) * (y - 80) < 3600) a->image.SetPixelRaw(x, y, 255 - (x + y) % 50);
@@ -107,15 +108,15 @@ void MakeDocument(CanvasState& s) {
     a->flags = kLayerVisible | kLayerFillReference | kLayerChecked;
     a->frameKind = kFrameCommon;
     a->frameTicks = 7;
-    Layer* b = s.layers.CreateLayer(300, 200);
+    Layer* b = s.doc.layers.CreateLayer(300, 200);
     for (int y = 50; y < 90; ++y) {
         for (int x = 0; x < 70; ++x) b->image.SetPixelRaw(x, y, 200);
     }
     b->image.MoveOrigin(-100, 0, true);
     b->flags = 0;
     b->frameKind = kFrameHidden;
-    s.layers.CreateLayer(300, 200);  // empty, on top
-    SetCurrent(s, 1, false);
+    s.doc.layers.CreateLayer(300, 200);  // empty, on top
+    SetCurrent(s.doc, 1, false);
 }
 
 TEST_F(NbdFormatTest, RoundTripKeepsEverything) {
@@ -124,17 +125,17 @@ TEST_F(NbdFormatTest, RoundTripKeepsEverything) {
     const auto bytes = Save(s);
     CanvasState t;
     RecordingProgress p;
-    ASSERT_EQ(ReadDocumentBytes(t, bytes.data(), bytes.size(), p), ReadResult::Ok);
+    ASSERT_EQ(ReadDocumentBytes(t.doc, bytes.data(), bytes.size(), p), ReadResult::Ok);
     EXPECT_EQ(p.range, 3);
     EXPECT_EQ(p.steps, 3);
-    EXPECT_EQ(t.width, 300);
-    EXPECT_EQ(t.height, 200);
-    EXPECT_EQ(t.dpi, 350);
-    EXPECT_EQ(t.currentIndex, 1);
-    EXPECT_EQ(t.currentLayer, t.layers.LayerAt(1));
+    EXPECT_EQ(t.doc.width, 300);
+    EXPECT_EQ(t.doc.height, 200);
+    EXPECT_EQ(t.doc.dpi, 350);
+    EXPECT_EQ(t.doc.currentIndex, 1);
+    EXPECT_EQ(t.doc.currentLayer, t.doc.layers.LayerAt(1));
     ExpectSameLayers(s, t);
     // The moved layer keeps its pixel positions left of the canvas.
-    const Layer* moved = t.layers.LayerAt(1);
+    const Layer* moved = t.doc.layers.LayerAt(1);
     EXPECT_EQ(moved->image.TilesBox().left, -100);
     EXPECT_EQ(moved->image.GetPixel(-100, 50), 200);
     EXPECT_EQ(moved->image.GetPixel(-31, 89), 200);
@@ -164,7 +165,7 @@ TEST_F(NbdFormatTest, FileLayout) {
     EXPECT_EQ(r.S32LE(), 320);
     EXPECT_EQ(r.S32LE(), 256);
     const uint32_t k = r.U32LE();
-    EXPECT_EQ(k, static_cast<uint32_t>(s.layers.Bottom()->image.CountTiles()));
+    EXPECT_EQ(k, static_cast<uint32_t>(s.doc.layers.Bottom()->image.CountTiles()));
     const uint8_t* rec = r.Take(59);
     EXPECT_EQ(LoadU16LE(rec), u'線');
     EXPECT_EQ(rec[50], 100);                 // opacity
@@ -204,7 +205,7 @@ TEST_F(NbdFormatTest, FileLayout) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(LoadU32LE(f.data() + top + 4 * i), 0u);
     CanvasState t;
     ASSERT_EQ(Load(f, t), ReadResult::Ok);
-    const TileImage& empty = t.layers.Top()->image;
+    const TileImage& empty = t.doc.layers.Top()->image;
     EXPECT_EQ(empty.TilesX(), 1);
     EXPECT_EQ(empty.TilesY(), 1);
     EXPECT_EQ(empty.OriginX(), 0);
@@ -218,7 +219,7 @@ TEST_F(NbdFormatTest, ThumbnailSizesAndPicture) {
     for (const Case c : {Case{50, 30, 50, 30}, Case{400, 200, 100, 50}, Case{90, 300, 30, 100}}) {
         CanvasState s;
         ASSERT_TRUE(NewCanvas(s, c.w, c.h, 96, true));
-        s.paperColour = 0x0080FF;
+        s.doc.paperColour = 0x0080FF;
         const auto f = Save(s);
         EXPECT_EQ(LoadU16LE(f.data() + 8), c.tw);
         EXPECT_EQ(LoadU16LE(f.data() + 10), c.th);
@@ -231,7 +232,7 @@ TEST_F(NbdFormatTest, ThumbnailSizesAndPicture) {
     // Rows are stored bottom first: a canvas dark at the top has its dark row last.
     CanvasState s;
     ASSERT_TRUE(NewCanvas(s, 20, 10, 96, true));
-    for (int x = 0; x < 20; ++x) s.currentLayer->image.SetPixelRaw(x, 0, 255);
+    for (int x = 0; x < 20; ++x) s.doc.currentLayer->image.SetPixelRaw(x, 0, 255);
     const auto f = Save(s);
     std::vector<uint8_t> pixels(20 * 10 * 4);
     uLongf n = static_cast<uLongf>(pixels.size());
@@ -308,11 +309,11 @@ TEST_F(NbdFormatTest, LongerHeadersAndRawTilesAreRead) {
     const auto f = HandMadeV1(20, 90, {TileEntry(1, 0, pixels, true), TileEntry(0, 0, pixels, false)});
     CanvasState t;
     ASSERT_EQ(Load(f, t), ReadResult::Ok);
-    EXPECT_EQ(t.dpi, 72);
-    ASSERT_EQ(t.layers.Count(), 2);
-    EXPECT_EQ(t.layers.Bottom()->image.GetPixel(64 + 5, 1), pixels[69]);
-    EXPECT_EQ(t.layers.Top()->image.GetPixel(5, 1), pixels[69]);
-    EXPECT_EQ(t.layers.Top()->name, u"L");
+    EXPECT_EQ(t.doc.dpi, 72);
+    ASSERT_EQ(t.doc.layers.Count(), 2);
+    EXPECT_EQ(t.doc.layers.Bottom()->image.GetPixel(64 + 5, 1), pixels[69]);
+    EXPECT_EQ(t.doc.layers.Top()->image.GetPixel(5, 1), pixels[69]);
+    EXPECT_EQ(t.doc.layers.Top()->name, u"L");
 }
 
 TEST_F(NbdFormatTest, RefusedFilesAndTheirCodes) {
@@ -355,14 +356,14 @@ TEST_F(NbdFormatTest, RefusedFilesAndTheirCodes) {
         ASSERT_TRUE(NewCanvas(t, 10, 10, 96, true));
         EXPECT_EQ(Load(c.bytes, t), c.want);
         if (c.documentKept) {
-            EXPECT_EQ(t.width, 10);
-            EXPECT_EQ(t.layers.Count(), 1);
-            EXPECT_NE(t.currentLayer, nullptr);
+            EXPECT_EQ(t.doc.width, 10);
+            EXPECT_EQ(t.doc.layers.Count(), 1);
+            EXPECT_NE(t.doc.currentLayer, nullptr);
         }
     }
     CanvasState t;
     NullProgress p;
-    EXPECT_EQ(ReadDocument(t, dir_ / "missing.nbd", p), ReadResult::CannotOpen);
+    EXPECT_EQ(ReadDocument(t.doc, dir_ / "missing.nbd", p), ReadResult::CannotOpen);
 }
 
 TEST_F(NbdFormatTest, FileCutInsideATileKeepsTheLayersBefore) {
@@ -374,11 +375,11 @@ TEST_F(NbdFormatTest, FileCutInsideATileKeepsTheLayersBefore) {
     const std::vector<uint8_t> bytes(good.begin(), good.begin() + static_cast<long>(cut));
     CanvasState t;
     EXPECT_EQ(Load(bytes, t), ReadResult::Damaged);
-    ASSERT_EQ(t.layers.Count(), 2);
-    EXPECT_EQ(t.currentLayer, nullptr);  // the open flow makes the top layer current
-    const Layer* bottom = t.layers.Bottom();
-    EXPECT_EQ(bottom->image.CountTiles(), s.layers.Bottom()->image.CountTiles());
-    EXPECT_EQ(bottom->image.GetPixel(140, 80), s.layers.Bottom()->image.GetPixel(140, 80));
+    ASSERT_EQ(t.doc.layers.Count(), 2);
+    EXPECT_EQ(t.doc.currentLayer, nullptr);  // the open flow makes the top layer current
+    const Layer* bottom = t.doc.layers.Bottom();
+    EXPECT_EQ(bottom->image.CountTiles(), s.doc.layers.Bottom()->image.CountTiles());
+    EXPECT_EQ(bottom->image.GetPixel(140, 80), s.doc.layers.Bottom()->image.GetPixel(140, 80));
     // Every shorter cut fails cleanly.
     for (size_t n = 0; n < good.size(); n += 97) {
         CanvasState u;
@@ -389,9 +390,9 @@ TEST_F(NbdFormatTest, FileCutInsideATileKeepsTheLayersBefore) {
 // The document a refused file must leave untouched: nothing of the file was built, so
 // nothing the file claims was allocated.
 void ExpectUntouched(const CanvasState& t) {
-    EXPECT_EQ(t.width, 10);
-    EXPECT_EQ(t.layers.Count(), 1);
-    EXPECT_NE(t.currentLayer, nullptr);
+    EXPECT_EQ(t.doc.width, 10);
+    EXPECT_EQ(t.doc.layers.Count(), 1);
+    EXPECT_NE(t.doc.currentLayer, nullptr);
 }
 
 TEST_F(NbdFormatTest, HeaderClaimsDoNotAllocate) {
@@ -413,8 +414,8 @@ TEST_F(NbdFormatTest, HeaderClaimsDoNotAllocate) {
     StoreU32LE(wide.data() + rec + 8, static_cast<uint32_t>(1 << 30));
     CanvasState u;
     ASSERT_EQ(Load(wide, u), ReadResult::Ok);
-    EXPECT_EQ(u.layers.Top()->image.TilesX() * u.layers.Top()->image.TilesY(), 1);
-    EXPECT_EQ(u.layers.Top()->image.GetPixel(-(1 << 30) + 3, 3), 9);
+    EXPECT_EQ(u.doc.layers.Top()->image.TilesX() * u.doc.layers.Top()->image.TilesY(), 1);
+    EXPECT_EQ(u.doc.layers.Top()->image.GetPixel(-(1 << 30) + 3, 3), 9);
     auto two = HandMadeV1(12, 79, {TileEntry(0, 0, pixels, false)});
     StoreU32LE(two.data() + rec + 8, 0x7FFFFFFF);
     StoreU32LE(two.data() + rec + 12, 0x7FFFFFFF);
@@ -430,18 +431,18 @@ TEST_F(NbdFormatTest, HeaderClaimsDoNotAllocate) {
 TEST_F(NbdFormatTest, FarAndLargeLayersTheProgramWritesReopen) {
     CanvasState s;
     ASSERT_TRUE(NewCanvas(s, 400, 400, 96, true));
-    s.currentLayer->image.SetPixelRaw(3, 3, 90);
+    s.doc.currentLayer->image.SetPixelRaw(3, 3, 90);
     // A layer from a 4200 x 4200 picture with ink in two far corners: a 66 x 66 table.
     RgbImage picture;
     ASSERT_TRUE(picture.Create(4200, 4200));
     picture.Fill(0xFFFFFFFF);
     picture.Row(5)[5] = 0xFF000000u;
     picture.Row(4190)[4190] = 0xFF000000u;
-    ASSERT_EQ(NewLayerFromRgb(s, picture, false, u"big"), DocResult::Changed);
+    ASSERT_EQ(NewLayerFromRgb(s.doc, picture, false, u"big"), DocResult::Changed);
     // Layers moved 5000 and 100000 pixels away, then drawn on over the canvas: their
     // tables reach from the canvas to the moved tiles.
     for (const int away : {5000, 100000}) {
-        Layer* l = s.layers.CreateLayer(400, 400);
+        Layer* l = s.doc.layers.CreateLayer(400, 400);
         l->image.SetPixelRaw(10, 10, 255);
         l->image.MoveOrigin(away, away, true);
         l->image.CombinePixelGrow(20, 20, 200, 400, 400);
@@ -452,9 +453,9 @@ TEST_F(NbdFormatTest, FarAndLargeLayersTheProgramWritesReopen) {
     CanvasState t;
     ASSERT_EQ(Load(bytes, t), ReadResult::Ok);
     ExpectSameLayers(s, t);
-    EXPECT_EQ(t.layers.LayerAt(0)->image.GetPixel(20, 20), 200);
-    EXPECT_EQ(t.layers.LayerAt(0)->image.GetPixel(100010, 100010), 255);
-    EXPECT_EQ(t.layers.LayerAt(2)->image.GetPixel(4190, 4190), 255);
+    EXPECT_EQ(t.doc.layers.LayerAt(0)->image.GetPixel(20, 20), 200);
+    EXPECT_EQ(t.doc.layers.LayerAt(0)->image.GetPixel(100010, 100010), 255);
+    EXPECT_EQ(t.doc.layers.LayerAt(2)->image.GetPixel(4190, 4190), 255);
 }
 
 TEST_F(NbdFormatTest, TablesFarBeyondTheirTilesAreRefusedBeforeAnythingIsBuilt) {
@@ -519,18 +520,18 @@ TEST_F(NbdFormatTest, ReadsVersion0) {
     const auto f = HandMadeV0(130, 70, {layerName, "ink"}, {0x01 | (1 << 1), 0x00 | (2 << 1)});
     CanvasState t;
     ASSERT_EQ(Load(f, t), ReadResult::Ok);
-    EXPECT_EQ(t.dpi, 96);
-    ASSERT_EQ(t.layers.Count(), 2);
-    const Layer* bottom = t.layers.Bottom();
+    EXPECT_EQ(t.doc.dpi, 96);
+    ASSERT_EQ(t.doc.layers.Count(), 2);
+    const Layer* bottom = t.doc.layers.Bottom();
     EXPECT_EQ(bottom->name, u"レイヤ");
     EXPECT_EQ(bottom->flags, kLayerVisible);
     EXPECT_EQ(bottom->frameKind, kFrameCommon);
     EXPECT_EQ(bottom->opacity, 64);
     EXPECT_EQ(bottom->colour, 0x00FF00u);
-    const Layer* top = t.layers.Top();
+    const Layer* top = t.doc.layers.Top();
     EXPECT_EQ(top->flags, 0);
     EXPECT_EQ(top->frameKind, kFrameHidden);
-    EXPECT_EQ(t.currentLayer, bottom);  // stored index 1
+    EXPECT_EQ(t.doc.currentLayer, bottom);  // stored index 1
     int diffs = 0;
     for (int y = 0; y < 70; ++y) {
         for (int x = 0; x < 130; ++x) diffs += bottom->image.GetPixel(x, y) != ((x + y) % 3 == 0 ? 255 : 0);
@@ -539,8 +540,8 @@ TEST_F(NbdFormatTest, ReadsVersion0) {
     // Another legacy code page reads the same bytes differently.
     CanvasState u;
     NullProgress p;
-    ASSERT_EQ(ReadDocumentBytes(u, f.data(), f.size(), p, "CP1252"), ReadResult::Ok);
-    EXPECT_NE(u.layers.Bottom()->name, u"レイヤ");
+    ASSERT_EQ(ReadDocumentBytes(u.doc, f.data(), f.size(), p, "CP1252"), ReadResult::Ok);
+    EXPECT_NE(u.doc.layers.Bottom()->name, u"レイヤ");
     // A non-zero reserved byte is a format error; a cut stream damaged data.
     auto reserved = f;
     reserved[18] = 1;
@@ -567,12 +568,12 @@ TEST_F(NbdFormatTest, InfoAgreesWithTheDocumentRead) {
         DocumentInfo info;
         ASSERT_EQ(ReadDocumentInfoBytes(f.data(), f.size(), info), ReadResult::Ok);
         EXPECT_EQ(info.version, f[7]);
-        EXPECT_EQ(info.width, t.width);
-        EXPECT_EQ(info.height, t.height);
-        EXPECT_EQ(info.dpi, t.dpi);
-        EXPECT_EQ(info.currentIndex, t.currentIndex);
-        ASSERT_EQ(static_cast<int>(info.layers.size()), t.layers.Count());
-        const Layer* l = t.layers.Bottom();
+        EXPECT_EQ(info.width, t.doc.width);
+        EXPECT_EQ(info.height, t.doc.height);
+        EXPECT_EQ(info.dpi, t.doc.dpi);
+        EXPECT_EQ(info.currentIndex, t.doc.currentIndex);
+        ASSERT_EQ(static_cast<int>(info.layers.size()), t.doc.layers.Count());
+        const Layer* l = t.doc.layers.Bottom();
         for (const DocumentLayerInfo& li : info.layers) {
             EXPECT_EQ(li.name, l->name);
             EXPECT_EQ(li.colour, l->colour);

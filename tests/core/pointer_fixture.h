@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "app/canvas_state.h"
-#include "app/document_ops.h"
-#include "app/edit_observer.h"
-#include "app/message_sink.h"
-#include "app/settings.h"
-#include "input/brush_list.h"
+#include "session/canvas_state.h"
+#include "doc/document_ops.h"
+#include "session/edit_observer.h"
+#include "util/message_sink.h"
+#include "session/settings.h"
+#include "draw/brush_list.h"
 #include "input/key_table.h"
 #include "input/pointer_host.h"
 #include "input/tablet.h"
@@ -106,7 +106,7 @@ struct PointerFixture {
     // Inked pixels of the current layer in column x between rows y0 and y1.
     int ColumnInk(int x, int y0, int y1) const {
         int n = 0;
-        for (int y = y0; y <= y1; ++y) n += canvas.currentLayer->image.GetPixel(x, y) != 0;
+        for (int y = y0; y <= y1; ++y) n += canvas.doc.currentLayer->image.GetPixel(x, y) != 0;
         return n;
     }
 

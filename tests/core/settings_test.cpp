@@ -13,7 +13,7 @@
 
 #include "scratch_dir.h"
 #include "app/ini_file.h"
-#include "app/settings.h"
+#include "app/settings_file.h"
 
 namespace nibora {
 namespace {

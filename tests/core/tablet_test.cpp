@@ -20,7 +20,7 @@ struct TabletTest : ::testing::Test, PointerFixture {
 TEST_F(TabletTest, LighterPressureDrawsThinnerUnlessTheMinimumSizeIsFull) {
     for (int minSize : {0, 500, 1000}) {
         SCOPED_TRACE(minSize);
-        canvas.currentLayer->image.FreeTiles();
+        canvas.doc.currentLayer->image.FreeTiles();
         AddBrush(200, minSize);  // 20 px
         Line(50, 1.0);
         Line(150, 0.3);
@@ -98,10 +98,10 @@ TEST_F(TabletTest, PenPressOfAMouseDrivenDragSwallowsItsMouseEcho) {
 TEST_F(TabletTest, WithMouseEchoThePenDrivesTheMouseDrags) {
     tool.tablet.mouseEcho = true;
     canvas.tools.toolNo = kToolMove;
-    const int x0 = canvas.currentLayer->image.OriginX();
+    const int x0 = canvas.doc.currentLayer->image.OriginX();
     PenStroke({{100, 100}, {110, 100}, {130, 100}}, 1.0);
     EXPECT_EQ(State(), DragState::Idle);
-    EXPECT_EQ(canvas.currentLayer->image.OriginX() - x0, 30);
+    EXPECT_EQ(canvas.doc.currentLayer->image.OriginX() - x0, 30);
     EXPECT_EQ(host.captures, host.releases);
 
     // A polyline clicked with the pen: each touch after the first is a further click.

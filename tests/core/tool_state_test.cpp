@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "app/document_recorder.h"
-#include "app/undo_ops.h"
+#include "doc/document_recorder.h"
+#include "session/undo_ops.h"
 #include "input/virtual_key.h"
 #include "pointer_fixture.h"
 
@@ -205,7 +205,7 @@ TEST_F(ToolStateTest, ZoomDragClampsTo5And800) {
 
 class MoveRecorder : public DocumentRecorder {
 public:
-    void RecordLayerMove(CanvasState& s, int dx, int dy) override {
+    void RecordLayerMove(Document& s, int dx, int dy) override {
         moves.push_back({dx, dy, s.layers.CountMoved()});
     }
     struct Entry {
@@ -216,17 +216,17 @@ public:
 
 TEST_F(ToolStateTest, LayerMoveLeavesOneUndoStepWithTheTotal) {
     MoveRecorder rec;
-    canvas.recorder = &rec;
+    canvas.doc.recorder = &rec;
     SetTool(kToolMove);
-    const int x0 = canvas.currentLayer->image.OriginX(), y0 = canvas.currentLayer->image.OriginY();
+    const int x0 = canvas.doc.currentLayer->image.OriginX(), y0 = canvas.doc.currentLayer->image.OriginY();
     Drag(kButtonLeft, {{100, 100}, {110, 104}, {130, 90}, {125, 110}});
     ASSERT_EQ(rec.moves.size(), 1u);
     EXPECT_EQ(rec.moves[0].dx, 25);
     EXPECT_EQ(rec.moves[0].dy, 10);
     EXPECT_EQ(rec.moves[0].layers, 1);
-    EXPECT_EQ(canvas.currentLayer->image.OriginX() - x0, 25);
-    EXPECT_EQ(canvas.currentLayer->image.OriginY() - y0, 10);
-    EXPECT_EQ(canvas.layers.CountMoved(), 0);
+    EXPECT_EQ(canvas.doc.currentLayer->image.OriginX() - x0, 25);
+    EXPECT_EQ(canvas.doc.currentLayer->image.OriginY() - y0, 10);
+    EXPECT_EQ(canvas.doc.layers.CountMoved(), 0);
 
     // Back where it started: no step.
     Drag(kButtonLeft, {{100, 100}, {140, 120}, {100, 100}});
@@ -246,18 +246,18 @@ TEST_F(ToolStateTest, LayerMoveLeavesOneUndoStepWithTheTotal) {
 TEST_F(ToolStateTest, LayerMoveIsUndoneByTheHistory) {
     AttachUndoRecorder(canvas);
     SetTool(kToolMove);
-    const int x0 = canvas.currentLayer->image.OriginX(), y0 = canvas.currentLayer->image.OriginY();
+    const int x0 = canvas.doc.currentLayer->image.OriginX(), y0 = canvas.doc.currentLayer->image.OriginY();
     Drag(kButtonLeft, {{100, 100}, {90, 130}});
     EXPECT_EQ(canvas.undo.UndoCount(), 1);
-    EXPECT_EQ(canvas.currentLayer->image.OriginX() - x0, -10);
+    EXPECT_EQ(canvas.doc.currentLayer->image.OriginX() - x0, -10);
     ASSERT_TRUE(Undo(canvas).done);
-    EXPECT_EQ(canvas.currentLayer->image.OriginX(), x0);
-    EXPECT_EQ(canvas.currentLayer->image.OriginY(), y0);
+    EXPECT_EQ(canvas.doc.currentLayer->image.OriginX(), x0);
+    EXPECT_EQ(canvas.doc.currentLayer->image.OriginY(), y0);
 }
 
 TEST_F(ToolStateTest, LayerMoveAtHighZoomAddsUpSmallSteps) {
     MoveRecorder rec;
-    canvas.recorder = &rec;
+    canvas.doc.recorder = &rec;
     SetZoom(view, canvas.canvasImage, 400, false, false);
     SetTool(kToolMove);
     Press(kButtonLeft, {100, 100});
@@ -270,9 +270,9 @@ TEST_F(ToolStateTest, LayerMoveAtHighZoomAddsUpSmallSteps) {
 
 TEST_F(ToolStateTest, EyedropperTakesTheDensityUnderThePointer) {
     ASSERT_TRUE(brushes.AddBrush());
-    Layer* lower = canvas.currentLayer;
-    ASSERT_EQ(NewLayer(canvas, false), DocResult::Changed);  // a second layer above
-    Layer* upper = canvas.currentLayer;
+    Layer* lower = canvas.doc.currentLayer;
+    ASSERT_EQ(NewLayer(canvas.doc, false), DocResult::Changed);  // a second layer above
+    Layer* upper = canvas.doc.currentLayer;
     ASSERT_NE(lower, upper);
     WriteContext wc;
     wc.canvasWidth = wc.canvasHeight = 200;
@@ -349,7 +349,7 @@ TEST_F(ToolStateTest, DotPenLinesThinLineAndOnePixelEraser) {
     SetTool(kToolDot);
     canvas.tools.toolDot = 0;  // 1 px
     Drag(kButtonLeft, {{10, 10}, {20, 10}, {20, 20}});
-    Layer& l = *canvas.currentLayer;
+    Layer& l = *canvas.doc.currentLayer;
     for (int i = 10; i <= 20; ++i) {
         EXPECT_EQ(l.image.GetPixel(i, 10), 255) << i;
         EXPECT_EQ(l.image.GetPixel(20, i), 255) << i;

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "app/brush_stroke.h"
-#include "app/document_ops.h"
-#include "app/draw_operation.h"
-#include "app/message_sink.h"
-#include "app/undo_ops.h"
+#include "session/brush_stroke.h"
+#include "doc/document_ops.h"
+#include "session/draw_operation.h"
+#include "util/message_sink.h"
+#include "session/undo_ops.h"
 #include "draw/random.h"
-#include "input/brush_list.h"
+#include "draw/brush_list.h"
 
 namespace nibora {
 namespace {
@@ -42,8 +42,8 @@ struct Shot {
 };
 
 Shot TakeShot(const CanvasState& s) {
-    Shot shot{s.width, s.height, s.dpi, {}};
-    for (const Layer* l = s.layers.Top(); l; l = l->below) {
+    Shot shot{s.doc.width, s.doc.height, s.doc.dpi, {}};
+    for (const Layer* l = s.doc.layers.Top(); l; l = l->below) {
         const TileImage& img = l->image;
         LayerShot ls{l->name, l->frameTicks, l->colour, l->opacity, l->flags, l->frameKind, img.TableBox(), {}};
         const int w = ls.table.Empty() ? 0 : ls.table.Width();
@@ -122,7 +122,7 @@ struct Doc {
                                             std::to_string(serial++));
         fs::create_directories(temp);
         NewCanvas(s, 300, 200, 96, true);
-        for (int i = 1; i < layers; ++i) NewLayer(s, false);
+        for (int i = 1; i < layers; ++i) NewLayer(s.doc, false);
         AttachUndoRecorder(s);
         s.undo.limit = limit;
         s.undo.storage.tempDir = temp;
@@ -165,7 +165,7 @@ struct Doc {
 
 void SetupLayer(CanvasState& s, int index, const char16_t* name, uint32_t colour, uint8_t opacity,
                 uint8_t flags) {
-    Layer* l = s.layers.LayerAt(index);
+    Layer* l = s.doc.layers.LayerAt(index);
     l->SetName(name);
     l->colour = colour;
     l->opacity = opacity;
@@ -186,60 +186,60 @@ struct KindCase {
 };
 
 void MoveTool(Doc& d, int dx, int dy) {
-    d.s.layers.ClearMoved();
-    d.s.layers.MoveLayers(d.s.currentLayer, dx, dy, MoveMode::Single);
+    d.s.doc.layers.ClearMoved();
+    d.s.doc.layers.MoveLayers(d.s.doc.currentLayer, dx, dy, MoveMode::Single);
     RecordLayerMove(d.s, dx, dy);
 }
 
 void ResizeCanvas(Doc& d, int dx, int dy, int w, int h) {
-    RecordCanvasResize(d.s, dx, dy, d.s.width, d.s.height);
-    d.s.layers.MoveAll(dx, dy);
-    d.s.width = w;
-    d.s.height = h;
+    RecordCanvasResize(d.s, dx, dy, d.s.doc.width, d.s.doc.height);
+    d.s.doc.layers.MoveAll(dx, dy);
+    d.s.doc.width = w;
+    d.s.doc.height = h;
 }
 
 void ScaleCanvas(Doc& d) {
     RecordCanvasScale(d.s);
-    for (Layer* l = d.s.layers.Bottom(); l; l = l->above) {
+    for (Layer* l = d.s.doc.layers.Bottom(); l; l = l->above) {
         TileImage half;
-        half.Init(d.s.width / 2, d.s.height / 2);
-        for (int y = 0; y < d.s.height / 2; ++y)
-            for (int x = 0; x < d.s.width / 2; ++x) half.SetPixelRaw(x, y, l->image.GetPixel(2 * x, 2 * y));
+        half.Init(d.s.doc.width / 2, d.s.doc.height / 2);
+        for (int y = 0; y < d.s.doc.height / 2; ++y)
+            for (int x = 0; x < d.s.doc.width / 2; ++x) half.SetPixelRaw(x, y, l->image.GetPixel(2 * x, 2 * y));
         l->image = std::move(half);
     }
-    d.s.width /= 2;
-    d.s.height /= 2;
-    d.s.dpi = 48;
+    d.s.doc.width /= 2;
+    d.s.doc.height /= 2;
+    d.s.doc.dpi = 48;
 }
 
 TEST(UndoHistory, EveryKindUndoesAndRedoes) {
     const KindCase cases[] = {
         {"0 layer move", [](Doc& d) { MoveTool(d, -70, 15); }},
-        {"1 delete", [](Doc& d) { DeleteLayer(d.s, true); }},
-        {"2 new", [](Doc& d) { NewLayer(d.s, true); }},
-        {"2 duplicate", [](Doc& d) { DuplicateLayer(d.s); }},
-        {"3 move down", [](Doc& d) { MoveDown(d.s, true); }},
-        {"4 move up", [](Doc& d) { SetCurrent(d.s, 2, false); MoveUp(d.s, true); }},
-        {"5 merge down", [](Doc& d) { MergeDown(d.s); }},
-        {"5 combine visible", [](Doc& d) { NullProgress p; CombineVisible(d.s, p); }},
-        {"7 move to", [](Doc& d) { SetCurrent(d.s, 3, false); MoveTo(d.s, 1, true); }},
-        {"8 clear", [](Doc& d) { ClearLayer(d.s); }},
-        {"8 merge move down", [](Doc& d) { MergeMoveDown(d.s); }},
+        {"1 delete", [](Doc& d) { DeleteLayer(d.s.doc, true); }},
+        {"2 new", [](Doc& d) { NewLayer(d.s.doc, true); }},
+        {"2 duplicate", [](Doc& d) { DuplicateLayer(d.s.doc); }},
+        {"3 move down", [](Doc& d) { MoveDown(d.s.doc, true); }},
+        {"4 move up", [](Doc& d) { SetCurrent(d.s.doc, 2, false); MoveUp(d.s.doc, true); }},
+        {"5 merge down", [](Doc& d) { MergeDown(d.s.doc); }},
+        {"5 combine visible", [](Doc& d) { NullProgress p; CombineVisible(d.s.doc, p); }},
+        {"7 move to", [](Doc& d) { SetCurrent(d.s.doc, 3, false); MoveTo(d.s.doc, 1, true); }},
+        {"8 clear", [](Doc& d) { ClearLayer(d.s.doc); }},
+        {"8 merge move down", [](Doc& d) { MergeMoveDown(d.s.doc); }},
         {"9 stroke", [](Doc& d) { d.Stroke("spiral_edge.txt", 40, 20); }},
-        {"9 erase", [](Doc& d) { SetCurrent(d.s, 3, false); d.Stroke("pressure_arc.txt", 30, 60, 3, 300); }},
+        {"9 erase", [](Doc& d) { SetCurrent(d.s.doc, 3, false); d.Stroke("pressure_arc.txt", 30, 60, 3, 300); }},
         {"11 canvas resize", [](Doc& d) { ResizeCanvas(d, 30, -20, 250, 260); }},
-        {"12 flip layer", [](Doc& d) { FlipLayer(d.s); }},
-        {"13 flip all", [](Doc& d) { FlipAllLayers(d.s); }},
+        {"12 flip layer", [](Doc& d) { FlipLayer(d.s.doc); }},
+        {"13 flip all", [](Doc& d) { FlipAllLayers(d.s.doc); }},
         {"14 canvas scale", [](Doc& d) { ScaleCanvas(d); }},
     };
     for (bool files : {false, true}) {
         for (const KindCase& c : cases) {
             Doc d(4, 60, files);
-            for (int i = 0; i < 4; ++i) Blob(d.s.layers.LayerAt(i)->image, 20 + 30 * i, 30 + 25 * i, 90, 50, 60 + 50 * i);
+            for (int i = 0; i < 4; ++i) Blob(d.s.doc.layers.LayerAt(i)->image, 20 + 30 * i, 30 + 25 * i, 90, 50, 60 + 50 * i);
             SetupLayer(d.s, 1, u"hidden", 0x123456, 77, 0);  // a hidden layer between visible ones
             // The bottom layer is the mask layer: it limits the strokes of the others.
             SetupLayer(d.s, 3, u"mask", 0xFF0000, 100, kLayerVisible | kLayerMaskLayer);
-            SetCurrent(d.s, 0, false);
+            SetCurrent(d.s.doc, 0, false);
             d.s.undo.Clear();
             const Shot before = TakeShot(d.s);
             c.op(d);
@@ -279,31 +279,31 @@ TEST(UndoHistory, LimitOfTwo) {
 TEST(UndoHistory, StrokeIntoNewTilesOnly) {
     Doc d;
     d.Stroke("pressure_arc.txt", 0, 0);
-    const int tiles = d.s.currentLayer->image.CountTiles();
+    const int tiles = d.s.doc.currentLayer->image.CountTiles();
     ASSERT_GT(tiles, 0);
     Undo(d.s);
-    EXPECT_EQ(d.s.currentLayer->image.CountTiles(), 0);
+    EXPECT_EQ(d.s.doc.currentLayer->image.CountTiles(), 0);
     Redo(d.s);
-    EXPECT_EQ(d.s.currentLayer->image.CountTiles(), tiles);
+    EXPECT_EQ(d.s.doc.currentLayer->image.CountTiles(), tiles);
 }
 
 TEST(UndoHistory, GrowthAfterAMove) {
     Doc d;
-    Blob(d.s.currentLayer->image, 30, 50, 100, 40, 90);
+    Blob(d.s.doc.currentLayer->image, 30, 50, 100, 40, 90);
     MoveTool(d, 100, 0);  // the table now starts 100 px right of the canvas edge
-    const TileGeometry before = d.s.currentLayer->image.GetGeometry();
+    const TileGeometry before = d.s.doc.currentLayer->image.GetGeometry();
     d.Stroke("pressure_arc.txt", 0, 0);  // over the blob and past the table's left end
-    const TileGeometry grown = d.s.currentLayer->image.GetGeometry();
+    const TileGeometry grown = d.s.doc.currentLayer->image.GetGeometry();
     ASSERT_LT(grown.tileOffsetX, before.tileOffsetX);  // grown to the left: table positions shift
     const Shot after = TakeShot(d.s);
     Undo(d.s);
-    EXPECT_EQ(d.s.currentLayer->image.GetGeometry(), before);
+    EXPECT_EQ(d.s.doc.currentLayer->image.GetGeometry(), before);
     const Shot undone = TakeShot(d.s);
     Redo(d.s);
-    EXPECT_EQ(d.s.currentLayer->image.GetGeometry(), grown);
+    EXPECT_EQ(d.s.doc.currentLayer->image.GetGeometry(), grown);
     EXPECT_EQ(Diff(TakeShot(d.s), after), "");
     Undo(d.s);  // the undo record rebuilt from the grown table
-    EXPECT_EQ(d.s.currentLayer->image.GetGeometry(), before);
+    EXPECT_EQ(d.s.doc.currentLayer->image.GetGeometry(), before);
     EXPECT_EQ(Diff(TakeShot(d.s), undone), "");
 }
 
@@ -311,41 +311,41 @@ TEST(UndoHistory, CombineVisibleAroundAHiddenLayer) {
     Doc d(3);
     SetupLayer(d.s, 1, u"between", 0, 128, 0);
     d.Stroke("spiral_edge.txt", 0, 0);
-    SetCurrent(d.s, 2, false);
+    SetCurrent(d.s.doc, 2, false);
     d.Stroke("zigzag_repeats.txt", 0, 0);
     d.s.undo.Clear();
     const Shot before = TakeShot(d.s);
     NullProgress p;
-    ASSERT_TRUE(CombineVisible(d.s, p));
-    EXPECT_EQ(d.s.layers.Count(), 2);
+    ASSERT_TRUE(CombineVisible(d.s.doc, p));
+    EXPECT_EQ(d.s.doc.layers.Count(), 2);
     Undo(d.s);
     EXPECT_EQ(Diff(TakeShot(d.s), before), "");
-    EXPECT_EQ(d.s.layers.LayerAt(1)->name, u"between");
+    EXPECT_EQ(d.s.doc.layers.LayerAt(1)->name, u"between");
 }
 
 TEST(UndoHistory, MoveToAndBack) {
     Doc d(4);
     SetupLayer(d.s, 3, u"bottom", 0, 128, 1);
-    SetCurrent(d.s, 3, false);
-    ASSERT_TRUE(MoveTo(d.s, 1, true));
-    EXPECT_EQ(d.s.layers.LayerAt(1)->name, u"bottom");
+    SetCurrent(d.s.doc, 3, false);
+    ASSERT_TRUE(MoveTo(d.s.doc, 1, true));
+    EXPECT_EQ(d.s.doc.layers.LayerAt(1)->name, u"bottom");
     Undo(d.s);
-    EXPECT_EQ(d.s.layers.LayerAt(3)->name, u"bottom");
+    EXPECT_EQ(d.s.doc.layers.LayerAt(3)->name, u"bottom");
     Redo(d.s);
-    EXPECT_EQ(d.s.layers.LayerAt(1)->name, u"bottom");
+    EXPECT_EQ(d.s.doc.layers.LayerAt(1)->name, u"bottom");
 }
 
 TEST(UndoHistory, DeletedEdgeLayersComeBackInPlace) {
     for (int index : {0, 2}) {
         Doc d(3);
         SetupLayer(d.s, index, u"edge", 0x00AA00, 64, kLayerVisible | kLayerLinked);
-        SetCurrent(d.s, index, false);
+        SetCurrent(d.s.doc, index, false);
         d.Stroke("pressure_arc.txt", 5, 5);
         const Shot before = TakeShot(d.s);
-        DeleteLayer(d.s, true);
+        DeleteLayer(d.s.doc, true);
         Undo(d.s);
         EXPECT_EQ(Diff(TakeShot(d.s), before), "") << index;
-        EXPECT_EQ(d.s.layers.LayerAt(index)->name, u"edge");
+        EXPECT_EQ(d.s.doc.layers.LayerAt(index)->name, u"edge");
     }
 }
 
@@ -355,15 +355,15 @@ TEST(UndoHistory, RestoredLayerComesBackWithoutTheMaskFlag) {
     for (bool otherMarked : {false, true}) {
         Doc d(3);
         SetupLayer(d.s, 1, u"mask", 0x00AA00, 64, kLayerVisible | kLayerLinked | kLayerMaskLayer);
-        SetCurrent(d.s, 1, false);
-        DeleteLayer(d.s, true);
-        if (otherMarked) d.s.layers.LayerAt(0)->flags |= kLayerMaskLayer;
+        SetCurrent(d.s.doc, 1, false);
+        DeleteLayer(d.s.doc, true);
+        if (otherMarked) d.s.doc.layers.LayerAt(0)->flags |= kLayerMaskLayer;
         ASSERT_TRUE(Undo(d.s).done);
-        const Layer* back = d.s.layers.LayerAt(1);
+        const Layer* back = d.s.doc.layers.LayerAt(1);
         EXPECT_EQ(back->name, u"mask");
         EXPECT_EQ(back->flags, kLayerVisible | kLayerLinked) << otherMarked;
         int masks = 0;
-        for (const Layer* l = d.s.layers.Bottom(); l; l = l->above) masks += l->Has(kLayerMaskLayer);
+        for (const Layer* l = d.s.doc.layers.Bottom(); l; l = l->above) masks += l->Has(kLayerMaskLayer);
         EXPECT_EQ(masks, otherMarked ? 1 : 0);
     }
 }
@@ -391,7 +391,7 @@ TEST(UndoHistory, EditsThatChangeNothingOrFail) {
     Doc d;
     d.Stroke("pressure_arc.txt", 0, 0, 3);  // erasing an empty layer
     EXPECT_EQ(d.s.undo.Count(), 0);
-    EXPECT_EQ(d.s.currentLayer->image.CountTiles(), 0);
+    EXPECT_EQ(d.s.doc.currentLayer->image.CountTiles(), 0);
     // A dab that only reaches outside the canvas changes nothing either.
     d.Stroke("pressure_arc.txt", -400, 0);
     EXPECT_EQ(d.s.undo.Count(), 0);
@@ -414,20 +414,20 @@ TEST(UndoHistory, EditsThatChangeNothingOrFail) {
 TEST(UndoHistory, ErasedTilesAreFreedAndRestored) {
     Doc d;
     d.Stroke("pressure_arc.txt", 0, 0, 0, 60);
-    const int tiles = d.s.currentLayer->image.CountTiles();
+    const int tiles = d.s.doc.currentLayer->image.CountTiles();
     BrushRecord r = d.brushes.Working().record;
     r.flags &= ~BrushRecord::kAntialias;  // full-strength erasing
     d.brushes.EditWorking(r);
     d.Stroke("pressure_arc.txt", 0, 0, 3, 900);
-    EXPECT_EQ(d.s.currentLayer->image.CountTiles(), 0);
+    EXPECT_EQ(d.s.doc.currentLayer->image.CountTiles(), 0);
     Undo(d.s);
-    EXPECT_EQ(d.s.currentLayer->image.CountTiles(), tiles);
+    EXPECT_EQ(d.s.doc.currentLayer->image.CountTiles(), tiles);
 }
 
 TEST(UndoHistory, AllDataInFilesWhenAsked) {
     Doc d(2, 60, true);
     d.Stroke("spiral_edge.txt", 0, 0);
-    DeleteLayer(d.s, true);
+    DeleteLayer(d.s.doc, true);
     EXPECT_EQ(d.TempFiles(), 2);
     for (int i = 0; i < d.s.undo.Count(); ++i) EXPECT_GE(d.s.undo.At(i)->fileNumber, 0);
     d.s.undo.Clear();
@@ -469,7 +469,7 @@ void RandomSequence(int limit, bool files, uint32_t seed, int steps) {
                 ++undoable;
             }
         } else {
-            SetCurrent(d.s, static_cast<int>(rnd.Rand32() % d.s.layers.Count()), false);
+            SetCurrent(d.s.doc, static_cast<int>(rnd.Rand32() % d.s.doc.layers.Count()), false);
             const int a = static_cast<int>(rnd.Rand32() % 160) - 40, b = static_cast<int>(rnd.Rand32() % 120) - 30;
             switch (what) {
                 case 7: case 8: case 9: case 10:
@@ -477,26 +477,26 @@ void RandomSequence(int limit, bool files, uint32_t seed, int steps) {
                     d.Stroke(fixtures[rnd.Rand32() % 3], a, b, static_cast<int>(rnd.Rand32() % 6),
                              20 + static_cast<int>(rnd.Rand32() % 140), 40);
                     break;
-                case 11: name = "new"; NewLayer(d.s, true); break;
-                case 12: name = "duplicate"; DuplicateLayer(d.s); break;
-                case 13: name = "delete"; DeleteLayer(d.s, true); break;
-                case 14: name = "merge down"; MergeDown(d.s); break;
+                case 11: name = "new"; NewLayer(d.s.doc, true); break;
+                case 12: name = "duplicate"; DuplicateLayer(d.s.doc); break;
+                case 13: name = "delete"; DeleteLayer(d.s.doc, true); break;
+                case 14: name = "merge down"; MergeDown(d.s.doc); break;
                 case 15: {
                     name = "combine";
                     NullProgress p;
-                    CombineVisible(d.s, p);
+                    CombineVisible(d.s.doc, p);
                     break;
                 }
-                case 16: name = "move to"; MoveTo(d.s, static_cast<int>(rnd.Rand32() % 6) - 1, true); break;
-                case 17: name = rnd.Rand32() & 1 ? "up" : "down"; name == "up" ? MoveUp(d.s, true) : MoveDown(d.s, true); break;
-                case 18: name = "clear or merge move down"; (rnd.Rand32() & 1) ? ClearLayer(d.s) : MergeMoveDown(d.s); break;
+                case 16: name = "move to"; MoveTo(d.s.doc, static_cast<int>(rnd.Rand32() % 6) - 1, true); break;
+                case 17: name = rnd.Rand32() & 1 ? "up" : "down"; name == "up" ? MoveUp(d.s.doc, true) : MoveDown(d.s.doc, true); break;
+                case 18: name = "clear or merge move down"; (rnd.Rand32() & 1) ? ClearLayer(d.s.doc) : MergeMoveDown(d.s.doc); break;
                 case 19: name = "layer move"; MoveTool(d, a, b); break;
-                case 20: name = "flip"; (rnd.Rand32() & 1) ? FlipLayer(d.s) : FlipAllLayers(d.s); break;
+                case 20: name = "flip"; (rnd.Rand32() & 1) ? FlipLayer(d.s.doc) : FlipAllLayers(d.s.doc); break;
                 default: {
                     name = "canvas";
                     if (rnd.Rand32() & 1)
                         ResizeCanvas(d, a / 4, b / 4, 200 + a, 150 + b);
-                    else if (d.s.width > 60)
+                    else if (d.s.doc.width > 60)
                         ScaleCanvas(d);
                     break;
                 }

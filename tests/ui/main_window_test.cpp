@@ -14,8 +14,8 @@
 #include <QtTest>
 #include <fstream>
 
-#include "app/document_ops.h"
-#include "app/settings.h"
+#include "doc/document_ops.h"
+#include "app/settings_file.h"
 #include "application.h"
 #include "canvas_area.h"
 #include "canvas_widget.h"
@@ -165,7 +165,7 @@ private slots:
             app_->Config().env.rBttFunc = c.rBttFunc;
             app_->View().viewScroll = {};
             Drag(At(100, 200), At(300, 200));
-            QVERIFY(CountInk(s.currentLayer, s.width, s.height) > 0);
+            QVERIFY(CountInk(s.doc.currentLayer, s.doc.width, s.doc.height) > 0);
             const QPoint from(150, 150), to(120, 130);
             SendTablet(QEvent::TabletMove, from, 0, Qt::NoButton);
             SendTablet(QEvent::TabletPress, from, 0, c.button, c.button);
@@ -174,10 +174,10 @@ private slots:
             QVERIFY(!DragActive(app_->Tool()));
             if (c.scrolls) {
                 QCOMPARE(app_->View().viewScroll, (ViewPoint{30, 20}));
-                QVERIFY(CountInk(s.currentLayer, s.width, s.height) > 0);
+                QVERIFY(CountInk(s.doc.currentLayer, s.doc.width, s.doc.height) > 0);
             } else {
                 QCOMPARE(app_->View().viewScroll, (ViewPoint{0, 0}));
-                QCOMPARE(CountInk(s.currentLayer, s.width, s.height), 0);
+                QCOMPARE(CountInk(s.doc.currentLayer, s.doc.width, s.doc.height), 0);
             }
             QTest::keyClick(Canvas(), Qt::Key_Z, Qt::ControlModifier);
         }
@@ -196,15 +196,15 @@ private slots:
         dialogs_->openPath = in;
         QTest::keyClick(Canvas(), Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(dialogs_->errors, QStringList());
-        QCOMPARE(s.layers.Count(), 2);
-        QCOMPARE(QString::fromStdU16String(s.currentLayer->name), QStringLiteral("ink"));
-        QCOMPARE(s.currentLayer->image.GetPixel(5, 5), 255);
-        QCOMPARE(s.currentLayer->image.GetPixel(20, 20), 0);
+        QCOMPARE(s.doc.layers.Count(), 2);
+        QCOMPARE(QString::fromStdU16String(s.doc.currentLayer->name), QStringLiteral("ink"));
+        QCOMPARE(s.doc.currentLayer->image.GetPixel(5, 5), 255);
+        QCOMPARE(s.doc.currentLayer->image.GetPixel(20, 20), 0);
         QCOMPARE(s.canvasImage.GetPixel(5, 5) & 0xFFFFFF, 0u);  // shown at once
 
         // Command 12014 (here from an assigned key): the current layer in its colour, the
         // coverage as alpha.
-        s.currentLayer->colour = 0x3366CC;
+        s.doc.currentLayer->colour = 0x3366CC;
         QVERIFY(app_->Keys().Bind(12014, vk::kF1 + 4));
         dialogs_->savePath = dir_->filePath(QStringLiteral("layer.png"));
         QTest::keyClick(Canvas(), Qt::Key_F5);
@@ -212,7 +212,7 @@ private slots:
         LoadedImage out;
         QCOMPARE(loadImage(dialogs_->savePath.toStdString(), out), ReadResult::Ok);
         QVERIFY(out.hasAlpha);
-        QCOMPARE(out.image.Width(), s.width);
+        QCOMPARE(out.image.Width(), s.doc.width);
         QCOMPARE(out.image.GetPixel(5, 5), 0xFF3366CCu);
         QCOMPARE(out.image.GetPixel(20, 20) >> 24, 0u);
     }
@@ -304,25 +304,25 @@ private slots:
         CanvasState& s = app_->State();
         QCOMPARE(app_->Window()->windowTitle(), QStringLiteral("Nibora2 - new"));
         Drag(At(100, 200), At(300, 200));
-        const int ink = CountInk(s.currentLayer, s.width, s.height);
+        const int ink = CountInk(s.doc.currentLayer, s.doc.width, s.doc.height);
         QVERIFY2(ink > 200, qPrintable(QString::number(ink)));
         // The composed canvas shows it.
         QVERIFY(s.canvasImage.GetPixel(200, 200) != s.canvasImage.GetPixel(200, 50));
         QTest::keyClick(Canvas(), Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(CountInk(s.currentLayer, s.width, s.height), 0);
+        QCOMPARE(CountInk(s.doc.currentLayer, s.doc.width, s.doc.height), 0);
         QCOMPARE(s.canvasImage.GetPixel(200, 200) & 0xFFFFFF, 0xFFFFFFu);
         QTest::keyClick(Canvas(), Qt::Key_Y, Qt::ControlModifier);
-        QCOMPARE(CountInk(s.currentLayer, s.width, s.height), ink);
+        QCOMPARE(CountInk(s.doc.currentLayer, s.doc.width, s.doc.height), ink);
     }
 
     void TabletPressureNarrowsTheStroke() {
         CanvasState& s = app_->State();
         // The pen brush's width follows the pressure (its minimum size is below 100 %).
         TabletStroke(At(50, 100), At(350, 100), 1.0);
-        const int full = CountInk(s.currentLayer, s.width, s.height);
+        const int full = CountInk(s.doc.currentLayer, s.doc.width, s.doc.height);
         QTest::keyClick(Canvas(), Qt::Key_Z, Qt::ControlModifier);
         TabletStroke(At(50, 100), At(350, 100), 0.3);
-        const int light = CountInk(s.currentLayer, s.width, s.height);
+        const int light = CountInk(s.doc.currentLayer, s.doc.width, s.doc.height);
         QVERIFY2(light > 0 && light < full, qPrintable(QStringLiteral("%1 %2").arg(light).arg(full)));
     }
 
@@ -334,18 +334,18 @@ private slots:
         QTest::keyClick(Canvas(), Qt::Key_Z, Qt::ControlModifier);
         now += 499;
         Drag(At(100, 300), At(200, 300));
-        QCOMPARE(CountInk(s.currentLayer, s.width, s.height), 0);
+        QCOMPARE(CountInk(s.doc.currentLayer, s.doc.width, s.doc.height), 0);
         now += 1;
         Drag(At(100, 300), At(200, 300));
-        QVERIFY(CountInk(s.currentLayer, s.width, s.height) > 0);
+        QVERIFY(CountInk(s.doc.currentLayer, s.doc.width, s.doc.height) > 0);
     }
 
     void SaveAndReopenGivesTheSamePixels() {
         CanvasState& s = app_->State();
         Drag(At(80, 80), At(320, 300));
         std::vector<int> before;
-        for (int y = 0; y < s.height; ++y)
-            for (int x = 0; x < s.width; ++x) before.push_back(s.currentLayer->image.GetPixel(x, y));
+        for (int y = 0; y < s.doc.height; ++y)
+            for (int x = 0; x < s.doc.width; ++x) before.push_back(s.doc.currentLayer->image.GetPixel(x, y));
         dialogs_->savePath = dir_->filePath(QStringLiteral("drawing.nbd"));
         QVERIFY(app_->Window()->Dispatch(10004));
         QCOMPARE(app_->Window()->windowTitle(), QStringLiteral("Nibora2 - ") + dialogs_->savePath);
@@ -353,10 +353,10 @@ private slots:
         QVERIFY(app_->Window()->Dispatch(12000));  // another layer, so the document differs
         dialogs_->answer = QMessageBox::No;
         QCOMPARE(app_->Window()->OpenFlow(dialogs_->savePath, false), 0);
-        QCOMPARE(s.layers.Count(), 1);
+        QCOMPARE(s.doc.layers.Count(), 1);
         std::vector<int> after;
-        for (int y = 0; y < s.height; ++y)
-            for (int x = 0; x < s.width; ++x) after.push_back(s.currentLayer->image.GetPixel(x, y));
+        for (int y = 0; y < s.doc.height; ++y)
+            for (int x = 0; x < s.doc.width; ++x) after.push_back(s.doc.currentLayer->image.GetPixel(x, y));
         QVERIFY(before == after);
         QCOMPARE(QString::fromStdString(app_->Config().recentFiles[0]), dialogs_->savePath);
     }
@@ -367,9 +367,9 @@ private slots:
         QVERIFY(app_->Window()->OpenFlow(path, false) != 0);
         QCOMPARE(dialogs_->errors.size(), 1);
         CanvasState& s = app_->State();
-        QVERIFY(s.layers.Count() >= 1 && s.currentLayer);
+        QVERIFY(s.doc.layers.Count() >= 1 && s.doc.currentLayer);
         Drag(At(100, 100), At(200, 100));
-        QVERIFY(CountInk(s.currentLayer, s.width, s.height) > 0);
+        QVERIFY(CountInk(s.doc.currentLayer, s.doc.width, s.doc.height) > 0);
     }
 
     void CloseAsksWhenModifiedAndCancelKeepsRunning() {
@@ -427,7 +427,7 @@ private slots:
     void EraserEndErasesWithRegisteredBrushOne() {
         CanvasState& s = app_->State();
         Drag(At(50, 200), At(350, 200));
-        const int ink = CountInk(s.currentLayer, s.width, s.height);
+        const int ink = CountInk(s.doc.currentLayer, s.doc.width, s.doc.height);
         // The default list registers its eraser as brush [1]: the pen's other end erases.
         static const QPointingDevice* eraser = new QPointingDevice(
             QStringLiteral("test eraser"), 2, QInputDevice::DeviceType::Stylus,
@@ -442,10 +442,10 @@ private slots:
         send(QEvent::TabletPress, from, Qt::LeftButton, Qt::LeftButton);
         for (int i = 1; i <= 20; ++i) send(QEvent::TabletMove, from + (to - from) * i / 20, Qt::NoButton, Qt::LeftButton);
         send(QEvent::TabletRelease, to, Qt::LeftButton, Qt::NoButton);
-        const int left = CountInk(s.currentLayer, s.width, s.height);
+        const int left = CountInk(s.doc.currentLayer, s.doc.width, s.doc.height);
         QVERIFY2(left > 0 && left < ink, qPrintable(QStringLiteral("%1 of %2").arg(left).arg(ink)));
-        QCOMPARE(s.currentLayer->image.GetPixel(200, 200), 0);
-        QVERIFY(s.currentLayer->image.GetPixel(100, 200) > 0);
+        QCOMPARE(s.doc.currentLayer->image.GetPixel(200, 200), 0);
+        QVERIFY(s.doc.currentLayer->image.GetPixel(100, 200) > 0);
     }
 
     void RecentFilesMoveToTopAndVanishedOnesAreRemoved() {

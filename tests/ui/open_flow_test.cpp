@@ -9,7 +9,7 @@
 #include <fstream>
 #include <vector>
 
-#include "app/document_ops.h"
+#include "doc/document_ops.h"
 #include "app/file_jobs.h"
 #include "application.h"
 #include "canvas_widget.h"
@@ -45,9 +45,9 @@ public:
 void WriteDamagedSecondLayer(const QString& path, int w, int h) {
     CanvasState doc;
     QVERIFY(NewCanvas(doc, w, h, 96, true));
-    Layer* second = doc.layers.CreateLayer(w, h);
+    Layer* second = doc.doc.layers.CreateLayer(w, h);
     for (int x = 0; x < w; ++x) {
-        doc.layers.Bottom()->image.SetPixelRaw(x, 50, 255);
+        doc.doc.layers.Bottom()->image.SetPixelRaw(x, 50, 255);
         second->image.SetPixelRaw(x, 250, 255);
         second->image.SetPixelRaw(x, h - 1, 255);
     }
@@ -94,12 +94,12 @@ class OpenFlowTest : public QObject {
     std::vector<int> Pixels() {
         const CanvasState& s = app_->State();
         std::vector<int> v;
-        for (const Layer* l = s.layers.Top(); l; l = l->below)
-            for (int y = 0; y < s.height; ++y)
-                for (int x = 0; x < s.width; ++x) v.push_back(l->image.GetPixel(x, y));
+        for (const Layer* l = s.doc.layers.Top(); l; l = l->below)
+            for (int y = 0; y < s.doc.height; ++y)
+                for (int x = 0; x < s.doc.width; ++x) v.push_back(l->image.GetPixel(x, y));
         return v;
     }
-    int Ink(int x, int y) { return app_->State().currentLayer->image.GetPixel(x, y); }
+    int Ink(int x, int y) { return app_->State().doc.currentLayer->image.GetPixel(x, y); }
     // The grey level the canvas window shows at a canvas pixel; -1 outside the window.
     int Shown(const QImage& shot, int cx, int cy) {
         const QPoint p = At(cx, cy);
@@ -122,7 +122,7 @@ private slots:
         app_->SetDialogs(std::move(dialogs));
         QVERIFY(app_->StartUp(QStringList{QStringLiteral("nibora2")}));
         QVERIFY(QTest::qWaitForWindowExposed(Window()));
-        QVERIFY(app_->State().width >= 300 && app_->State().height >= 300);
+        QVERIFY(app_->State().doc.width >= 300 && app_->State().doc.height >= 300);
 
         Drag(At(100, 200), At(290, 200));
         oldPath_ = dir_->filePath(QStringLiteral("old.nbd"));
@@ -143,13 +143,13 @@ private slots:
     void DamagedSecondLayerIsShownUntitledWithoutHistory() {
         CanvasState& s = app_->State();
         const QString damaged = dir_->filePath(QStringLiteral("damaged.nbd"));
-        WriteDamagedSecondLayer(damaged, s.width, s.height);
+        WriteDamagedSecondLayer(damaged, s.doc.width, s.doc.height);
         const QByteArray saved = FileBytes(oldPath_);
 
         QCOMPARE(Window()->OpenFlow(damaged, false), 6);
         QCOMPARE(dialogs_->errors, QStringList{QString::fromStdString(app_->Texts().ErrorText(41001))});
-        QCOMPARE(s.layers.Count(), 2);
-        QVERIFY(s.currentLayer == s.layers.Top());
+        QCOMPARE(s.doc.layers.Count(), 2);
+        QVERIFY(s.doc.currentLayer == s.doc.layers.Top());
         QCOMPARE(Window()->windowTitle(), QStringLiteral("Nibora2 - new"));
         QVERIFY(app_->documentPath.isEmpty());
         QVERIFY(!DocumentController::IsModified(*app_));
@@ -164,7 +164,7 @@ private slots:
         QCOMPARE(s.undo.UndoCount(), 0);
         const std::vector<int> read = Pixels();
         CtrlKey(Qt::Key_Z);
-        QCOMPARE(s.layers.Count(), 2);
+        QCOMPARE(s.doc.layers.Count(), 2);
         QVERIFY(Pixels() == read);
 
         // Ctrl+S asks for a name; cancelling it leaves the old file as it was.
@@ -175,13 +175,13 @@ private slots:
 
     void HeaderRefusalKeepsDocumentPathAndHistory() {
         CanvasState& s = app_->State();
-        const Layer* layer = s.currentLayer;
+        const Layer* layer = s.doc.currentLayer;
         const QString refused = dir_->filePath(QStringLiteral("v2.nbd"));
         std::ofstream(refused.toStdString(), std::ios::binary) << std::string("NBRWDAT\x02", 8);
 
         QCOMPARE(Window()->OpenFlow(refused, false), 3);
         QCOMPARE(dialogs_->errors, QStringList{QString::fromStdString(app_->Texts().ErrorText(41004))});
-        QVERIFY(s.currentLayer == layer);
+        QVERIFY(s.doc.currentLayer == layer);
         QCOMPARE(app_->documentPath, oldPath_);
         QCOMPARE(Window()->windowTitle(), QStringLiteral("Nibora2 - ") + oldPath_);
         QVERIFY(DocumentController::IsModified(*app_));

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "app/canvas_redraw.h"
-#include "app/document_ops.h"
+#include "session/canvas_redraw.h"
+#include "doc/document_ops.h"
 #include "format/image_reader.h"
 #include "format/nbd_format.h"
 #include "format/png_codec.h"
-#include "image/compose.h"
+#include "doc/compose.h"
 #include "image/layer.h"
 #include "util/whole_file.h"
 
@@ -36,17 +36,17 @@ bool StartsWithNativeMagic(const std::filesystem::path& path) {
 ReadResult DocumentFromImage(CanvasState& state, const LoadedImage& loaded) {
     const RgbImage& img = loaded.image;
     if (!NewCanvas(state, img.Width(), img.Height(), loaded.dpi, false)) return ReadResult::NoMemory;
-    Layer* layer = state.layers.CreateLayer(state.width, state.height);
+    Layer* layer = state.doc.layers.CreateLayer(state.doc.width, state.doc.height);
     if (!layer) return ReadResult::NoMemory;
     if (!layer->image.FromRgbImage(img, loaded.hasAlpha)) return ReadResult::NoMemory;
-    BuildThumbnail(*layer, state.width, state.height);
+    BuildThumbnail(*layer, state.doc.width, state.doc.height);
     return ReadResult::Ok;
 }
 
 ReadResult ReadAny(CanvasState& state, const std::filesystem::path& path, Progress& progress,
                    const FileJobOptions& options) {
     if (LowerExtension(path) == "nbd" || StartsWithNativeMagic(path)) {
-        return ReadDocument(state, path, progress, options.codePage);
+        return ReadDocument(state.doc, path, progress, options.codePage);
     }
     progress.SetRange(1);
     LoadedImage loaded;
@@ -68,7 +68,7 @@ SaveFormat SaveFormatFor(const std::filesystem::path& path) {
 OpenOutcome OpenDocumentFile(CanvasState& state, const std::filesystem::path& path, Progress& progress,
                              const FileJobOptions& options) {
     options.pauses.Sleep(50);
-    const Layer* currentBefore = state.currentLayer;
+    const Layer* currentBefore = state.doc.currentLayer;
     OpenOutcome outcome;
     outcome.result = ReadAny(state, path, progress, options);
     if (outcome.result == ReadResult::Ok) {
@@ -78,6 +78,7 @@ OpenOutcome OpenDocumentFile(CanvasState& state, const std::filesystem::path& pa
     }
     // A document built from an image, or cut short, has no current layer yet.
     if (!outcome.oldDocumentKept && !CompleteOpenedDocument(state)) outcome.result = ReadResult::NoMemory;
+    if (!FitCanvasImage(state)) outcome.result = ReadResult::NoMemory;
     RecomposeAll(state);
     return outcome;
 }
@@ -90,19 +91,19 @@ ReadResult OpenFile(CanvasState& state, const std::filesystem::path& path, Progr
 bool SaveFile(CanvasState& state, const std::filesystem::path& path, Progress& progress,
               const FileJobOptions& options) {
     options.pauses.Sleep(50);
-    progress.SetRange(state.layers.Count());
+    progress.SetRange(state.doc.layers.Count());
     bool ok = false;
     switch (SaveFormatFor(path)) {
         case SaveFormat::Nbd:
-            ok = WriteDocument(state, path, progress);
+            ok = WriteDocument(state.doc, state.canvasImage, path, progress);
             break;
         case SaveFormat::Png: {
             progress.SetRange(2);
             progress.SetPosition(0);
             RgbImage picture;
-            ok = ComposeForExport(state, picture, true);
+            ok = ComposeForExport(state.doc, picture, true);
             progress.Step();
-            ok = ok && savePng(picture, path, options.pngLevel, false, state.dpi);
+            ok = ok && savePng(picture, path, options.pngLevel, false, state.doc.dpi);
             progress.Step();
             break;
         }

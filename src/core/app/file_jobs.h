@@ -5,7 +5,7 @@
 // the command line and the tests, or on the wait dialog's worker thread.
 #include <filesystem>
 
-#include "app/canvas_state.h"
+#include "session/canvas_state.h"
 #include "app/job.h"
 #include "app/open_result.h"
 #include "format/read_result.h"

@@ -1,7 +1,7 @@
 #include "app/open_result.h"
 
-#include "app/canvas_state.h"
-#include "app/document_ops.h"
+#include "session/canvas_state.h"
+#include "doc/document_ops.h"
 
 namespace nibora {
 
@@ -16,14 +16,14 @@ OpenFate OpenOutcome::Fate() const {
 }
 
 bool OldDocumentKept(const CanvasState& state, const Layer* currentBefore) {
-    return currentBefore != nullptr && state.currentLayer == currentBefore;
+    return currentBefore != nullptr && state.doc.currentLayer == currentBefore;
 }
 
 bool CompleteOpenedDocument(CanvasState& state) {
-    if (state.layers.Count() == 0 && !NewCanvas(state, kFallbackSide, kFallbackSide, kFallbackDpi, true)) {
+    if (state.doc.layers.Count() == 0 && !NewCanvas(state, kFallbackSide, kFallbackSide, kFallbackDpi, true)) {
         return false;
     }
-    if (state.currentLayer == nullptr) SetCurrent(state, 0, false);
+    if (state.doc.currentLayer == nullptr) SetCurrent(state.doc, 0, false);
     return true;
 }
 

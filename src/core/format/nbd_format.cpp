@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/canvas_state.h"
-#include "app/document_ops.h"
+#include "doc/document.h"
+#include "doc/document_ops.h"
 #include "image/layer.h"
 #include "image/layer_list.h"
 #include "image/tile_image.h"
@@ -346,7 +346,7 @@ ReadResult ReadRowsV0(const DocumentScan& d, const LayerScan& layer, std::vector
     return image.FromBytes(buffer.data(), d.width, d.height, true) ? ReadResult::Ok : ReadResult::NoMemory;
 }
 
-ReadResult BuildDocument(CanvasState& state, const DocumentScan& d, Progress& progress, const char* codePage) {
+ReadResult BuildDocument(Document& state, const DocumentScan& d, Progress& progress, const char* codePage) {
     if (!NewCanvas(state, d.width, d.height, d.dpi, false)) return ReadResult::NoMemory;
     progress.SetRange(d.count);
     std::vector<uint8_t> rows;  // version 0
@@ -381,8 +381,8 @@ ReadResult BuildDocument(CanvasState& state, const DocumentScan& d, Progress& pr
 
 class Writer {
 public:
-    Writer(const CanvasState& state, AtomicFile& file, Progress& progress)
-        : state_(state), file_(file), progress_(progress), tiles_(6, 12) {}
+    Writer(const Document& state, const RgbImage& picture, AtomicFile& file, Progress& progress)
+        : state_(state), picture_(picture), file_(file), progress_(progress), tiles_(6, 12) {}
 
     bool Run();
 
@@ -401,7 +401,8 @@ private:
     void Thumbnail();
     bool Layer(const nibora::Layer& layer);
 
-    const CanvasState& state_;
+    const Document& state_;
+    const RgbImage& picture_;
     AtomicFile& file_;
     Progress& progress_;
     DeflateEncoder tiles_;
@@ -410,7 +411,7 @@ private:
 
 void Writer::Thumbnail() {
     RgbImage thumb;
-    if (!MakeThumbnail(state_.canvasImage, kNbdThumbnailSide, thumb)) {
+    if (!MakeThumbnail(picture_, kNbdThumbnailSide, thumb)) {
         file_.Write(std::vector<uint8_t>(8, 0));
         return;
     }
@@ -510,7 +511,7 @@ bool IsDocumentFile(const std::filesystem::path& path) {
            std::memcmp(head, kNbdMagic, sizeof head) == 0;
 }
 
-ReadResult ReadDocumentBytes(CanvasState& state, const uint8_t* data, size_t size, Progress& progress,
+ReadResult ReadDocumentBytes(Document& state, const uint8_t* data, size_t size, Progress& progress,
                              const char* codePage) {
     DocumentScan scan;
     const ReadResult r = ScanDocument(data, size, scan);
@@ -567,7 +568,7 @@ ReadResult ReadDocumentInfo(const std::filesystem::path& path, DocumentInfo& inf
     return ReadDocumentInfoBytes(bytes.data(), bytes.size(), info, codePage);
 }
 
-ReadResult ReadDocument(CanvasState& state, const std::filesystem::path& path, Progress& progress,
+ReadResult ReadDocument(Document& state, const std::filesystem::path& path, Progress& progress,
                         const char* codePage) {
     std::vector<uint8_t> bytes;
     const FileReadResult fr = ReadWholeFile(path, bytes);
@@ -576,11 +577,11 @@ ReadResult ReadDocument(CanvasState& state, const std::filesystem::path& path, P
     return ReadDocumentBytes(state, bytes.data(), bytes.size(), progress, codePage);
 }
 
-bool WriteDocument(const CanvasState& state, const std::filesystem::path& path, Progress& progress) {
+bool WriteDocument(const Document& state, const RgbImage& picture, const std::filesystem::path& path, Progress& progress) {
     if (state.layers.Count() == 0 || state.layers.Count() > 0xFFFF) return false;
     AtomicFile file(path);
     if (!file.Open()) return false;
-    auto writer = std::make_unique<Writer>(state, file, progress);
+    auto writer = std::make_unique<Writer>(state, picture, file, progress);
     if (!writer->Run()) return false;  // the AtomicFile discards the temporary file
     return file.Commit();
 }

@@ -17,7 +17,8 @@
 
 namespace nibora {
 
-struct CanvasState;
+struct Document;
+class RgbImage;
 
 inline constexpr char kNbdMagic[7] = {'N', 'B', 'R', 'W', 'D', 'A', 'T'};
 inline constexpr int kNbdThumbnailSide = 100;
@@ -33,9 +34,9 @@ bool IsDocumentFile(const std::filesystem::path& path);
 // after each layer. Names of version 0 files are in the legacy code page codePage. On a
 // failure while the layers are read, those read so far stay in the document and no
 // layer is current; the caller completes it.
-ReadResult ReadDocument(CanvasState& state, const std::filesystem::path& path, Progress& progress,
+ReadResult ReadDocument(Document& state, const std::filesystem::path& path, Progress& progress,
                         const char* codePage = kDefaultCodePage);
-ReadResult ReadDocumentBytes(CanvasState& state, const uint8_t* data, size_t size, Progress& progress,
+ReadResult ReadDocumentBytes(Document& state, const uint8_t* data, size_t size, Progress& progress,
                              const char* codePage = kDefaultCodePage);
 
 // What a document holds, as ReadDocument would make it, read from the header and the
@@ -63,11 +64,12 @@ ReadResult ReadDocumentInfo(const std::filesystem::path& path, DocumentInfo& inf
 ReadResult ReadDocumentInfoBytes(const uint8_t* data, size_t size, DocumentInfo& info,
                                  const char* codePage = kDefaultCodePage);
 
-// Writes the document as version 1; the thumbnail is reduced from state.canvasImage,
-// which the caller keeps composed. The caller sets the progress range to the layer count;
+// Writes the document as version 1; the thumbnail is reduced from picture, the document
+// as composed for the display. The caller sets the progress range to the layer count;
 // each layer steps it. The old file at path stays untouched unless the whole new file
 // was written.
-bool WriteDocument(const CanvasState& state, const std::filesystem::path& path, Progress& progress);
+bool WriteDocument(const Document& doc, const RgbImage& picture, const std::filesystem::path& path,
+                   Progress& progress);
 
 // The thumbnail stored in a document (version 1) or its full preview (version 0).
 enum class ThumbnailResult {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/settings.h"
-#include "input/brush_list.h"
+#include "session/settings.h"
+#include "draw/brush_list.h"
 #include "input/pointer_host.h"
 #include "input/tool_state.h"
 

@@ -2,15 +2,15 @@
 
 #include <cmath>
 
-#include "app/brush_stroke.h"
-#include "app/canvas_redraw.h"
-#include "app/canvas_state.h"
-#include "app/document_ops.h"
-#include "app/document_recorder.h"
-#include "app/message_sink.h"
-#include "app/settings.h"
+#include "session/brush_stroke.h"
+#include "session/canvas_redraw.h"
+#include "session/canvas_state.h"
+#include "doc/document_ops.h"
+#include "doc/document_recorder.h"
+#include "util/message_sink.h"
+#include "session/settings.h"
 #include "draw/draw_context.h"
-#include "input/brush_list.h"
+#include "draw/brush_list.h"
 #include "input/key_table.h"
 #include "input/pointer_host.h"
 #include "input/virtual_key.h"
@@ -176,7 +176,7 @@ ViewPoint PointerWindowPos(const ToolEnv& env) {
 
 void StartBrushLine(ToolEnv& env, int brushIndex) {
     ToolState& t = env.tool;
-    if (!env.canvas.currentLayer) return;
+    if (!env.canvas.doc.currentLayer) return;
     t.brushIndex = brushIndex;
     const PointerReading p = ReadPointer(env, true, false);
     PressStroke(env.canvas, env.brushes, StrokePoint{p.x, p.y, p.pressure},
@@ -188,7 +188,7 @@ void StartBrushLine(ToolEnv& env, int brushIndex) {
 
 void StartDotLine(ToolEnv& env, bool onePixelEraser) {
     CanvasState& s = env.canvas;
-    if (!s.currentLayer) return;
+    if (!s.doc.currentLayer) return;
     SetupDrawContext(s, nullptr, kToolDot, -1, false);
     DrawContext& dc = s.drawContext;
     if (onePixelEraser) {
@@ -214,15 +214,15 @@ void StartMultiLine(ToolEnv& env, ToolId tool, uint8_t sub) {
 
 void StartLayerMove(ToolEnv& env) {
     ToolState& t = env.tool;
-    if (!env.canvas.currentLayer) return;
-    t.moveLayer = env.canvas.currentLayer;
+    if (!env.canvas.doc.currentLayer) return;
+    t.moveLayer = env.canvas.doc.currentLayer;
     const uint8_t m = Draw(env).toolMove;
     t.moveMode = (Drag(env).pressMods & kModAlt) ? MoveMode::Single
                  : m <= 2                         ? static_cast<MoveMode>(m)
                                                   : MoveMode::Group;
     t.moveX = t.moveY = 0;
     t.movedX = t.movedY = 0;
-    env.canvas.layers.ClearMoved();
+    env.canvas.doc.layers.ClearMoved();
     EnterDrag(env, DragState::LayerMove);
 }
 
@@ -254,14 +254,14 @@ void PickDensity(ToolEnv& env) {
     const ViewPoint c = env.view.WindowToCanvas(w.x, w.y);
     int v = 0;
     if (Drag(env).pressMods & kModShift) {
-        for (const Layer* l = env.canvas.layers.Bottom(); l; l = l->above) {
+        for (const Layer* l = env.canvas.doc.layers.Bottom(); l; l = l->above) {
             if (!l->Visible()) continue;
             const int p = (l->image.GetPixel(c.x, c.y) * l->opacity) >> 7;
             const int n = ApplyDrawType(DrawType::Overlay, v, p);
             if (n >= 0) v = n;
         }
-    } else if (env.canvas.currentLayer) {
-        v = env.canvas.currentLayer->image.GetPixel(c.x, c.y);
+    } else if (env.canvas.doc.currentLayer) {
+        v = env.canvas.doc.currentLayer->image.GetPixel(c.x, c.y);
     }
     if (v != 0) SetBrushDensity(env, v);
     Swallow(env);
@@ -526,11 +526,11 @@ void MoveLayers(ToolEnv& env, ViewPoint from, ViewPoint to) {
     t.moveY += v.y;
     const int32_t tx = TruncToInt32(t.moveX), ty = TruncToInt32(t.moveY);
     if (tx == t.movedX && ty == t.movedY) return;
-    env.canvas.layers.MoveLayers(t.moveLayer, tx - t.movedX, ty - t.movedY, t.moveMode);
+    env.canvas.doc.layers.MoveLayers(t.moveLayer, tx - t.movedX, ty - t.movedY, t.moveMode);
     t.movedX = tx;
     t.movedY = ty;
     // A selection moves with the layers once selections exist.
-    Repaint(env, UpdateCanvasBox(env.canvas, env.view, Box{0, 0, env.canvas.width - 1, env.canvas.height - 1}));
+    Repaint(env, UpdateCanvasBox(env.canvas, env.view, Box{0, 0, env.canvas.doc.width - 1, env.canvas.doc.height - 1}));
 }
 
 void RotateMove(ToolEnv& env, ViewPoint p) {
@@ -585,7 +585,7 @@ void DotLineMove(ToolEnv& env) {
 void ShowLineStatus(ToolEnv& env, ViewPoint from, ViewPoint to) {
     const ViewPointF a = env.view.WindowToCanvasF(from.x, from.y);
     const ViewPointF b = env.view.WindowToCanvasF(to.x, to.y);
-    env.host.ShowStatusText(MeasureStatusText(a, b, env.canvas.dpi));
+    env.host.ShowStatusText(MeasureStatusText(a, b, env.canvas.doc.dpi));
 }
 
 bool LineStatusWanted(const ToolEnv& env) {
@@ -630,9 +630,9 @@ void FinishViewDrag(ToolEnv& env) {
 
 void FinishLayerMove(ToolEnv& env) {
     ToolState& t = env.tool;
-    if ((t.movedX != 0 || t.movedY != 0) && env.canvas.recorder)
-        env.canvas.recorder->RecordLayerMove(env.canvas, t.movedX, t.movedY);
-    env.canvas.layers.ClearMoved();
+    if ((t.movedX != 0 || t.movedY != 0) && env.canvas.doc.recorder)
+        env.canvas.doc.recorder->RecordLayerMove(env.canvas.doc, t.movedX, t.movedY);
+    env.canvas.doc.layers.ClearMoved();
     if (t.movedX != 0 || t.movedY != 0) env.host.LayersChanged();
 }
 
@@ -935,7 +935,7 @@ void RestoreRubberBands(ToolEnv& env) {
 void WheelStep(ToolEnv& env, bool up) {
     if (DragActive(env.tool)) return;
     if (Env(env).wheelFunc == 1) {
-        if (SelectAdjacent(env.canvas, !up)) env.host.LayersChanged();
+        if (SelectAdjacent(env.canvas.doc, !up)) env.host.LayersChanged();
         return;
     }
     StepZoom(env.view, env.canvas.canvasImage, up, true, false);

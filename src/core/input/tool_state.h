@@ -21,7 +21,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/draw_operation.h"
+#include "session/draw_operation.h"
 #include "draw/dot_line.h"
 #include "image/bit_image.h"
 #include "image/box.h"

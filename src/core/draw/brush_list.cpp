@@ -1,10 +1,10 @@
-#include "input/brush_list.h"
+#include "draw/brush_list.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "input/brush_text.h"
+#include "draw/brush_text.h"
 
 namespace nibora {
 

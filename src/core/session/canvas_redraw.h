@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/canvas_state.h"
+#include "session/canvas_state.h"
 #include "image/box.h"
 #include "view/view_state.h"
 
@@ -17,6 +17,9 @@ std::optional<Rect> UpdateCanvasRect(CanvasState& state, ViewState& view, int32_
                                      int32_t h);
 // The same for an inclusive dirty box.
 std::optional<Rect> UpdateCanvasBox(CanvasState& state, ViewState& view, const Box& box);
+// Recomposes the rect of canvasImage from the document, with the pixels of a selection
+// being moved over the current layer.
+void RecomposeRect(CanvasState& state, const Rect& rect);
 // Recomposes the whole canvas.
 void RecomposeAll(CanvasState& state);
 // Recomposes everything and renders the whole client area smoothly; repaint everything

@@ -1,9 +1,11 @@
-#include "app/undo_ops.h"
+#include "session/undo_ops.h"
+
+#include <memory>
 
 #include <vector>
 
-#include "app/document_ops.h"
-#include "app/document_recorder.h"
+#include "doc/document_ops.h"
+#include "doc/document_recorder.h"
 #include "undo/layer_block.h"
 #include "undo/undo_storage.h"
 
@@ -15,9 +17,9 @@ constexpr uint64_t kMarkerEntry = 6;
 
 UndoStorage& Store(CanvasState& s) { return s.undo.storage; }
 
-Layer* LayerAt(CanvasState& s, int index) { return s.layers.LayerAt(index); }
+Layer* LayerAt(CanvasState& s, int index) { return s.doc.layers.LayerAt(index); }
 
-void Thumbnail(CanvasState& s, Layer& l) { BuildThumbnail(l, s.width, s.height); }
+void Thumbnail(CanvasState& s, Layer& l) { BuildThumbnail(l, s.doc.width, s.doc.height); }
 
 // Puts the block's properties and tiles into layer, whose image already has the block's
 // geometry. The stored mask-layer flag never comes back (the layer keeps its own), so an
@@ -39,8 +41,8 @@ void RestoreExisting(CanvasState& s, UndoReader& in, const LayerBlockHeader& h, 
 
 // A layer created by undo (no record, the stored geometry) directly above the current one.
 Layer* NewLayerFromBlock(CanvasState& s, const LayerBlockHeader& h) {
-    if (NewLayer(s, false, &h.geometry) != DocResult::Changed) return nullptr;
-    return s.currentLayer;
+    if (NewLayer(s.doc, false, &h.geometry) != DocResult::Changed) return nullptr;
+    return s.doc.currentLayer;
 }
 
 void WriteBlocks(CanvasState& s, UndoRecord& r, const std::vector<Layer*>& layers,
@@ -66,7 +68,7 @@ void LayersAt(CanvasState& s, const std::vector<int>& indices, std::vector<Layer
 
 std::vector<int> AllIndicesBottomFirst(const CanvasState& s) {
     std::vector<int> v;
-    for (int i = s.layers.Count() - 1; i >= 0; --i) v.push_back(i);
+    for (int i = s.doc.layers.Count() - 1; i >= 0; --i) v.push_back(i);
     return v;
 }
 
@@ -146,34 +148,39 @@ UndoRecord* AddNew(CanvasState& s, int16_t kind) { return s.undo.Add(kind, true)
 
 class HistoryRecorder final : public DocumentRecorder {
 public:
-    void RecordLayerMove(CanvasState& s, int dx, int dy) override { nibora::RecordLayerMove(s, dx, dy); }
-    void RecordDeleteLayer(CanvasState& s, int index) override {
+    explicit HistoryRecorder(CanvasState& s) : session_(s) {}
+    void RecordLayerMove(Document&, int dx, int dy) override { nibora::RecordLayerMove(session_, dx, dy); }
+    void RecordDeleteLayer(Document&, int index) override {
+        CanvasState& s = session_;
         Layer* l = LayerAt(s, index);
         UndoRecord* r = l ? AddNew(s, kUndoDeleteLayer) : nullptr;
         if (!r) return;
         r->index = static_cast<int16_t>(index);
         WriteBlocks(s, *r, {l}, {index});
     }
-    void RecordNewLayer(CanvasState& s, int index) override {
-        if (UndoRecord* r = AddNew(s, kUndoNewLayer)) r->index = static_cast<int16_t>(index);
+    void RecordNewLayer(Document&, int index) override {
+        if (UndoRecord* r = AddNew(session_, kUndoNewLayer)) r->index = static_cast<int16_t>(index);
     }
-    void RecordMoveStep(CanvasState& s, bool up, int index) override {
-        if (UndoRecord* r = AddNew(s, up ? kUndoMoveUp : kUndoMoveDown)) r->index = static_cast<int16_t>(index);
+    void RecordMoveStep(Document&, bool up, int index) override {
+        if (UndoRecord* r = AddNew(session_, up ? kUndoMoveUp : kUndoMoveDown)) r->index = static_cast<int16_t>(index);
     }
-    void RecordMerge(CanvasState& s, std::span<Layer* const> layers, std::span<const int> positions) override {
+    void RecordMerge(Document&, std::span<Layer* const> layers, std::span<const int> positions) override {
+        CanvasState& s = session_;
         UndoRecord* r = AddNew(s, kUndoMerge);
         if (!r) return;
         r->index = static_cast<int16_t>(layers.size());
         WriteBlocks(s, *r, std::vector<Layer*>(layers.begin(), layers.end()),
                     std::vector<int>(positions.begin(), positions.end()));
     }
-    void RecordMoveTo(CanvasState& s, int oldIndex, int newIndex) override {
+    void RecordMoveTo(Document&, int oldIndex, int newIndex) override {
+        CanvasState& s = session_;
         UndoRecord* r = AddNew(s, kUndoMoveTo);
         if (!r) return;
         r->index = static_cast<int16_t>(newIndex);
         r->a = oldIndex + (newIndex < oldIndex ? 1 : 0);
     }
-    void RecordLayers(CanvasState& s, std::span<const int> indices) override {
+    void RecordLayers(Document&, std::span<const int> indices) override {
+        CanvasState& s = session_;
         std::vector<Layer*> layers;
         std::vector<int> positions;
         LayersAt(s, std::vector<int>(indices.begin(), indices.end()), layers, positions);
@@ -182,10 +189,13 @@ public:
         r->index = static_cast<int16_t>(layers.size());
         WriteBlocks(s, *r, layers, positions);
     }
-    void RecordFlipLayer(CanvasState& s, int index) override {
-        if (UndoRecord* r = AddNew(s, kUndoFlipLayer)) r->index = static_cast<int16_t>(index);
+    void RecordFlipLayer(Document&, int index) override {
+        if (UndoRecord* r = AddNew(session_, kUndoFlipLayer)) r->index = static_cast<int16_t>(index);
     }
-    void RecordFlipAll(CanvasState& s) override { AddNew(s, kUndoFlipAll); }
+    void RecordFlipAll(Document&) override { AddNew(session_, kUndoFlipAll); }
+
+private:
+    CanvasState& session_;
 };
 
 // --- building the reverse of R into S from the present document ---
@@ -387,13 +397,13 @@ void BuildReverse(CanvasState& s, const UndoRecord& r, UndoRecord& out) {
         case kUndoCanvasResize:
             out.a = -r.a;
             out.b = -r.b;
-            out.c = s.width;
-            out.d = s.height;
+            out.c = s.doc.width;
+            out.d = s.doc.height;
             break;
         case kUndoCanvasScale:
-            out.a = s.dpi;
-            out.c = s.width;
-            out.d = s.height;
+            out.a = s.doc.dpi;
+            out.c = s.doc.width;
+            out.d = s.doc.height;
             ReverseAllLayers(s, out);
             break;
         default: break;  // 12, 13: the same kind
@@ -415,7 +425,7 @@ UndoResult ApplyLayerMove(CanvasState& s, const UndoRecord& r) {
     while (in.Ok()) {
         const uint16_t p = in.U16();
         if (!in.Ok() || p == 0xFFFF) break;
-        if (Layer* l = s.layers.LayerAtFromBottom(p)) {
+        if (Layer* l = s.doc.layers.LayerAtFromBottom(p)) {
             l->image.MoveOrigin(dx, dy, true);
             l->thumbnailStale = 1;
         }
@@ -429,12 +439,12 @@ UndoResult ApplyDeleteLayer(CanvasState& s, const UndoRecord& r) {
     if (!ReadLayerBlockHeader(in, h)) return Result(UndoResult::RecomposeLayers);
     Layer* created = nullptr;
     if (LayerAt(s, r.index)) {
-        SetCurrent(s, r.index, false);
+        SetCurrent(s.doc, r.index, false);
         created = NewLayerFromBlock(s, h);
     } else if (LayerAt(s, r.index - 1)) {
-        SetCurrent(s, r.index - 1, false);
+        SetCurrent(s.doc, r.index - 1, false);
         created = NewLayerFromBlock(s, h);
-        if (created) MoveDown(s, false);
+        if (created) MoveDown(s.doc, false);
     }
     if (created) RestoreInto(s, in, h, *created);
     return Result(UndoResult::RecomposeLayers);
@@ -448,13 +458,13 @@ UndoResult ApplyMerge(CanvasState& s, const UndoRecord& r) {
         if (k == 0) {
             Layer* l = LayerAt(s, h.position);
             if (!l) break;
-            SetCurrent(s, h.position, false);
+            SetCurrent(s.doc, h.position, false);
             RestoreExisting(s, in, h, l);
             continue;
         }
-        const int target = s.currentIndex - h.position;
+        const int target = s.doc.currentIndex - h.position;
         if (!LayerAt(s, target)) break;
-        SetCurrent(s, target, false);
+        SetCurrent(s.doc, target, false);
         Layer* created = NewLayerFromBlock(s, h);
         if (!created) break;
         RestoreInto(s, in, h, *created);
@@ -468,15 +478,15 @@ UndoResult ApplyUnmerge(CanvasState& s, const UndoRecord& r) {
     if (!ReadLayerBlockHeader(in, h)) return Result(UndoResult::RecomposeLayers);
     Layer* l = LayerAt(s, h.position);
     if (!l) return Result(UndoResult::RecomposeLayers);
-    SetCurrent(s, h.position, false);
+    SetCurrent(s.doc, h.position, false);
     RestoreExisting(s, in, h, l);
     for (int k = 1; k < r.index; ++k) {
         const int g = in.U16();
         if (!in.Ok()) break;
-        const int target = s.currentIndex - (g + 1);
+        const int target = s.doc.currentIndex - (g + 1);
         if (!LayerAt(s, target)) break;
-        SetCurrent(s, target, false);
-        DeleteLayer(s, false);
+        SetCurrent(s.doc, target, false);
+        DeleteLayer(s.doc, false);
     }
     return Result(UndoResult::RecomposeLayers);
 }
@@ -518,35 +528,35 @@ UndoResult Apply(CanvasState& s, const UndoRecord& r) {
         case kUndoDeleteLayer: return data ? ApplyDeleteLayer(s, r) : Result(UndoResult::RecomposeLayers);
         case kUndoNewLayer:
             if (LayerAt(s, r.index)) {
-                SetCurrent(s, r.index, false);
-                DeleteLayer(s, false);
+                SetCurrent(s.doc, r.index, false);
+                DeleteLayer(s.doc, false);
             }
             return Result(UndoResult::RecomposeLayers);
         case kUndoMoveDown:
         case kUndoMoveUp:
             if (LayerAt(s, r.index)) {
-                SetCurrent(s, r.index, false);
+                SetCurrent(s.doc, r.index, false);
                 if (r.kind == kUndoMoveDown)
-                    MoveUp(s, false);
+                    MoveUp(s.doc, false);
                 else
-                    MoveDown(s, false);
+                    MoveDown(s.doc, false);
             }
             return Result(UndoResult::RecomposeLayers);
         case kUndoMerge: return data ? ApplyMerge(s, r) : Result(UndoResult::RecomposeLayers);
         case kUndoUnmerge: return data ? ApplyUnmerge(s, r) : Result(UndoResult::RecomposeLayers);
         case kUndoMoveTo:
             if (LayerAt(s, r.index)) {
-                SetCurrent(s, r.index, false);
-                MoveTo(s, r.a, false);
+                SetCurrent(s.doc, r.index, false);
+                MoveTo(s.doc, r.a, false);
             }
             return Result(UndoResult::RecomposeLayers);
         case kUndoLayers: return data ? ApplyLayers(s, r) : Result(UndoResult::RecomposeLayers);
         case kUndoEdit: return ApplyEdit(s, r, false);
         case kUndoEditRedo: return ApplyEdit(s, r, true);
         case kUndoCanvasResize: {
-            s.layers.MoveAll(r.a, r.b);
-            s.width = r.c;
-            s.height = r.d;
+            s.doc.layers.MoveAll(r.a, r.b);
+            s.doc.width = r.c;
+            s.doc.height = r.d;
             UndoResult res = Result(UndoResult::CanvasSize);
             res.width = r.c;
             res.height = r.d;
@@ -554,20 +564,20 @@ UndoResult Apply(CanvasState& s, const UndoRecord& r) {
         }
         case kUndoFlipLayer:
             if (Layer* l = LayerAt(s, r.index)) {
-                l->image.FlipHorizontal(s.width);
+                l->image.FlipHorizontal(s.doc.width);
                 l->thumbnailStale = 1;
             }
             return Result(UndoResult::Recompose);
         case kUndoFlipAll:
-            for (Layer* l = s.layers.Bottom(); l; l = l->above) {
-                l->image.FlipHorizontal(s.width);
+            for (Layer* l = s.doc.layers.Bottom(); l; l = l->above) {
+                l->image.FlipHorizontal(s.doc.width);
                 Thumbnail(s, *l);
             }
             return Result(UndoResult::RecomposeLayers);
         case kUndoCanvasScale: {
-            s.width = r.c;
-            s.height = r.d;
-            s.dpi = r.a;
+            s.doc.width = r.c;
+            s.doc.height = r.d;
+            s.doc.dpi = r.a;
             if (data) ApplyLayers(s, r);
             UndoResult res = Result(UndoResult::CanvasSizeDpi);
             res.width = r.c;
@@ -580,12 +590,10 @@ UndoResult Apply(CanvasState& s, const UndoRecord& r) {
 
 }  // namespace
 
-DocumentRecorder& UndoRecorder() {
-    static HistoryRecorder recorder;  // holds no state: every call works on the given document
-    return recorder;
+void AttachUndoRecorder(CanvasState& s) {
+    s.undoRecorder = std::make_unique<HistoryRecorder>(s);
+    s.doc.recorder = s.undoRecorder.get();
 }
-
-void AttachUndoRecorder(CanvasState& s) { s.recorder = &UndoRecorder(); }
 
 UndoResult Undo(CanvasState& s) {
     UndoHistory& h = s.undo;
@@ -618,7 +626,7 @@ UndoResult Redo(CanvasState& s) {
 void RecordLayerMove(CanvasState& s, int dx, int dy) {
     std::vector<uint16_t> positions;
     int p = 0;
-    for (Layer* l = s.layers.Bottom(); l; l = l->above, ++p)
+    for (Layer* l = s.doc.layers.Bottom(); l; l = l->above, ++p)
         if (l->moved) positions.push_back(static_cast<uint16_t>(p));
     UndoRecord* r = AddNew(s, kUndoLayerMove);
     if (!r) return;
@@ -630,13 +638,13 @@ void RecordLayerMove(CanvasState& s, int dx, int dy) {
 }
 
 void RecordEdit(CanvasState& s, const Rect& rect) {
-    Layer* layer = s.currentLayer;
+    Layer* layer = s.doc.currentLayer;
     if (!layer) return;
     const TileImage& cap = s.undoCapture;
     layer->image.DropEmptyTouchedTiles(cap);
     UndoRecord* r = AddNew(s, kUndoEdit);
     if (!r) return;
-    r->index = static_cast<int16_t>(s.currentIndex);
+    r->index = static_cast<int16_t>(s.doc.currentIndex);
     r->a = rect.x;
     r->b = rect.y;
     r->c = rect.w;
@@ -666,9 +674,9 @@ void RecordCanvasResize(CanvasState& s, int dx, int dy, int oldW, int oldH) {
 void RecordCanvasScale(CanvasState& s) {
     UndoRecord* r = AddNew(s, kUndoCanvasScale);
     if (!r) return;
-    r->a = s.dpi;
-    r->c = s.width;
-    r->d = s.height;
+    r->a = s.doc.dpi;
+    r->c = s.doc.width;
+    r->d = s.doc.height;
     ReverseAllLayers(s, *r);
 }
 

@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "app/settings_file.h"
 
 #include <string_view>
 #include <type_traits>
@@ -250,10 +250,6 @@ private:
 };
 
 }  // namespace
-
-uint32_t PaperColour(const EnvSettings& env) {
-    return env.colImgBkReg[env.colImgBkSel > 4 ? 0 : env.colImgBkSel];
-}
 
 bool ReadSettingsFromBytes(std::span<const uint8_t> bytes, Settings& settings, WindowLayout& layout) {
     settings = Settings{};

@@ -1,4 +1,4 @@
-#include "input/brush_text.h"
+#include "draw/brush_text.h"
 
 #include <cstdio>
 #include <vector>

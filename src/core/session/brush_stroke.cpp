@@ -1,10 +1,10 @@
-#include "app/brush_stroke.h"
+#include "session/brush_stroke.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
-#include "app/draw_operation.h"
+#include "session/draw_operation.h"
 
 namespace nibora {
 
@@ -30,7 +30,7 @@ void FinishStroke(CanvasState& s, const StrokePoint& p) {
 
 bool DrawStrokeSamples(CanvasState& s, BrushList& brushes, std::span<const StrokePoint> samples,
                        const StrokeBrush& brush) {
-    if (samples.empty() || !s.currentLayer) return false;
+    if (samples.empty() || !s.doc.currentLayer) return false;
     PressStroke(s, brushes, samples.front(), brush);
     for (size_t i = 1; i + 1 < samples.size(); ++i) MoveStroke(s, samples[i]);
     FinishStroke(s, samples.back());

@@ -1,26 +1,26 @@
-#include "app/document_ops.h"
+#include "doc/document_ops.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "app/document_recorder.h"
+#include "doc/document_recorder.h"
 
 namespace nibora {
 
 namespace {
 
-void Thumbnail(CanvasState& s, Layer* layer) { BuildThumbnail(*layer, s.width, s.height); }
+void Thumbnail(Document& s, Layer* layer) { BuildThumbnail(*layer, s.width, s.height); }
 
 // A new layer (just created on top) is moved directly above the current layer, and takes
 // over the current index.
-void PlaceAboveCurrent(CanvasState& s, Layer* layer) {
+void PlaceAboveCurrent(Document& s, Layer* layer) {
     Layer* cur = s.currentLayer;
     if (cur && cur->above && cur->above != layer) s.layers.MoveLayerUnder(layer, cur->above);
     if (!cur) s.currentIndex = s.layers.IndexOf(layer);
     SetCurrent(s, s.currentIndex, false);
 }
 
-DocResult FinishNewLayer(CanvasState& s, Layer* layer, bool record) {
+DocResult FinishNewLayer(Document& s, Layer* layer, bool record) {
     PlaceAboveCurrent(s, layer);
     if (record && s.recorder) s.recorder->RecordNewLayer(s, s.currentIndex);
     return DocResult::Changed;
@@ -36,7 +36,7 @@ std::vector<Layer*> VisibleFromBottom(const LayerList& list) {
 
 void FlipVisible(Layer* l) { l->flags ^= kLayerVisible; }
 
-Layer* At(CanvasState& s, int index) { return s.layers.LayerAt(index); }
+Layer* At(Document& s, int index) { return s.layers.LayerAt(index); }
 
 }  // namespace
 
@@ -44,7 +44,7 @@ int OpacityToPercent(int opacity) { return static_cast<int>(opacity * 0.78125 + 
 
 int PercentToOpacity(int percent) { return static_cast<int>(percent * 1.28 + 0.5); }
 
-bool NewCanvas(CanvasState& s, int w, int h, int dpi, bool withLayer) {
+bool NewCanvas(Document& s, int w, int h, int dpi, bool withLayer) {
     if (w > kMaxCanvasSide || h > kMaxCanvasSide) return false;
     w = std::max(w, 1);
     h = std::max(h, 1);
@@ -54,7 +54,6 @@ bool NewCanvas(CanvasState& s, int w, int h, int dpi, bool withLayer) {
     s.height = h;
     s.dpi = dpi > 0 ? dpi : 96;
     s.currentIndex = 0;
-    if (!s.canvasImage.Create(w, h)) return false;
     if (withLayer) {
         Layer* l = s.layers.CreateLayer(w, h);
         if (!l) return false;
@@ -64,7 +63,7 @@ bool NewCanvas(CanvasState& s, int w, int h, int dpi, bool withLayer) {
     return true;
 }
 
-void SetCurrent(CanvasState& s, int index, bool refresh) {
+void SetCurrent(Document& s, int index, bool refresh) {
     if (s.layers.Count() == 0) return;
     if (index < 0 || index >= s.layers.Count()) index = 0;
     Layer* old = s.currentLayer;
@@ -75,14 +74,14 @@ void SetCurrent(CanvasState& s, int index, bool refresh) {
     if (s.currentLayer->thumbnailStale) Thumbnail(s, s.currentLayer);
 }
 
-DocResult NewLayer(CanvasState& s, bool record, const TileGeometry* geometry) {
+DocResult NewLayer(Document& s, bool record, const TileGeometry* geometry) {
     Layer* l = s.layers.CreateLayer(s.width, s.height, geometry);
     if (!l) return DocResult::NoMemory;
     if (!geometry) Thumbnail(s, l);
     return FinishNewLayer(s, l, record);
 }
 
-DocResult NewLayerFromRgb(CanvasState& s, const RgbImage& rgb, bool useAlpha, std::u16string_view name) {
+DocResult NewLayerFromRgb(Document& s, const RgbImage& rgb, bool useAlpha, std::u16string_view name) {
     Layer* l = s.layers.CreateLayer(std::max(s.width, rgb.Width()), std::max(s.height, rgb.Height()));
     if (!l) return DocResult::NoMemory;
     if (!l->image.FromRgbImage(rgb, useAlpha)) {
@@ -94,14 +93,14 @@ DocResult NewLayerFromRgb(CanvasState& s, const RgbImage& rgb, bool useAlpha, st
     return FinishNewLayer(s, l, true);
 }
 
-DocResult NewLayerFromCopy(CanvasState& s, const TileImage& copy) {
+DocResult NewLayerFromCopy(Document& s, const TileImage& copy) {
     Layer* l = s.layers.CreateFromImage(copy);
     if (!l) return DocResult::NoMemory;
     Thumbnail(s, l);
     return FinishNewLayer(s, l, true);
 }
 
-DocResult DuplicateLayer(CanvasState& s) {
+DocResult DuplicateLayer(Document& s) {
     if (!s.currentLayer) return DocResult::Unchanged;
     Layer* l = s.layers.CreateCopy(*s.currentLayer);
     if (!l) return DocResult::NoMemory;
@@ -109,7 +108,7 @@ DocResult DuplicateLayer(CanvasState& s) {
     return FinishNewLayer(s, l, true);
 }
 
-bool DeleteLayer(CanvasState& s, bool record) {
+bool DeleteLayer(Document& s, bool record) {
     if (!s.currentLayer || s.layers.Count() < 2) return false;
     if (record && s.recorder) s.recorder->RecordDeleteLayer(s, s.currentIndex);
     s.layers.RemoveLayer(s.currentLayer);
@@ -118,7 +117,7 @@ bool DeleteLayer(CanvasState& s, bool record) {
     return true;
 }
 
-bool ClearLayer(CanvasState& s) {
+bool ClearLayer(Document& s) {
     Layer* cur = s.currentLayer;
     if (!cur) return false;
     TileImage fresh;
@@ -134,7 +133,7 @@ bool ClearLayer(CanvasState& s) {
     return true;
 }
 
-bool MergeMoveDown(CanvasState& s) {
+bool MergeMoveDown(Document& s) {
     Layer* cur = s.currentLayer;
     if (!cur || !cur->below) return false;
     Layer* lower = cur->below;
@@ -149,7 +148,7 @@ bool MergeMoveDown(CanvasState& s) {
     return true;
 }
 
-bool MergeDown(CanvasState& s) {
+bool MergeDown(Document& s) {
     Layer* cur = s.currentLayer;
     if (!cur || !cur->below) return false;
     Layer* lower = cur->below;
@@ -166,7 +165,7 @@ bool MergeDown(CanvasState& s) {
     return true;
 }
 
-bool CombineVisible(CanvasState& s, Progress& progress) {
+bool CombineVisible(Document& s, Progress& progress) {
     const std::vector<Layer*> visible = VisibleFromBottom(s.layers);
     const int n = static_cast<int>(visible.size());
     if (n < 2) return false;
@@ -193,7 +192,7 @@ bool CombineVisible(CanvasState& s, Progress& progress) {
     return true;
 }
 
-DocResult CombineVisibleToNew(CanvasState& s, Progress& progress) {
+DocResult CombineVisibleToNew(Document& s, Progress& progress) {
     const std::vector<Layer*> visible = VisibleFromBottom(s.layers);
     const int n = static_cast<int>(visible.size());
     if (n < 2) return DocResult::Unchanged;
@@ -214,7 +213,7 @@ DocResult CombineVisibleToNew(CanvasState& s, Progress& progress) {
     return DocResult::Changed;
 }
 
-bool MoveUp(CanvasState& s, bool record) {
+bool MoveUp(Document& s, bool record) {
     Layer* cur = s.currentLayer;
     if (!cur || !cur->above) return false;
     s.layers.MoveLayerUnder(cur->above, cur);
@@ -223,7 +222,7 @@ bool MoveUp(CanvasState& s, bool record) {
     return true;
 }
 
-bool MoveDown(CanvasState& s, bool record) {
+bool MoveDown(Document& s, bool record) {
     Layer* cur = s.currentLayer;
     if (!cur || !cur->below) return false;
     s.layers.MoveLayerUnder(cur, cur->below);
@@ -232,7 +231,7 @@ bool MoveDown(CanvasState& s, bool record) {
     return true;
 }
 
-bool MoveTo(CanvasState& s, int index, bool record) {
+bool MoveTo(Document& s, int index, bool record) {
     Layer* cur = s.currentLayer;
     const int old = s.currentIndex;
     if (!cur || index == old) return false;
@@ -252,24 +251,24 @@ bool MoveTo(CanvasState& s, int index, bool record) {
     return true;
 }
 
-void ShowAll(CanvasState& s) {
+void ShowAll(Document& s) {
     for (Layer* l = s.layers.Bottom(); l; l = l->above) l->flags |= kLayerVisible;
 }
 
-void HideAll(CanvasState& s) {
+void HideAll(Document& s) {
     for (Layer* l = s.layers.Bottom(); l; l = l->above) l->flags &= ~kLayerVisible;
 }
 
-void ShowOnlyCurrent(CanvasState& s) {
+void ShowOnlyCurrent(Document& s) {
     HideAll(s);
     if (s.currentLayer) s.currentLayer->flags |= kLayerVisible;
 }
 
-void ToggleVisible(CanvasState& s, int index) {
+void ToggleVisible(Document& s, int index) {
     if (Layer* l = At(s, index)) FlipVisible(l);
 }
 
-void ToggleVisibleGroup(CanvasState& s) {
+void ToggleVisibleGroup(Document& s) {
     Layer* cur = s.currentLayer;
     if (!cur) return;
     Layer* above = cur->above;
@@ -288,17 +287,17 @@ void ToggleVisibleGroup(CanvasState& s) {
     }
 }
 
-void ToggleChecked(CanvasState& s) {
+void ToggleChecked(Document& s) {
     for (Layer* l = s.layers.Bottom(); l; l = l->above) {
         if (l->Has(kLayerChecked)) FlipVisible(l);
     }
 }
 
-void SetOpacity(CanvasState& s, int index, int value) {
+void SetOpacity(Document& s, int index, int value) {
     if (Layer* l = At(s, index)) l->opacity = static_cast<uint8_t>(std::clamp(value, 0, 128));
 }
 
-void StepOpacity(CanvasState& s, bool down) {
+void StepOpacity(Document& s, bool down) {
     Layer* l = s.currentLayer;
     if (!l) return;
     const int p = OpacityToPercent(l->opacity);
@@ -306,7 +305,7 @@ void StepOpacity(CanvasState& s, bool down) {
     l->opacity = static_cast<uint8_t>(std::clamp(PercentToOpacity(q), 0, 128));
 }
 
-bool SelectAdjacent(CanvasState& s, bool down) {
+bool SelectAdjacent(Document& s, bool down) {
     Layer* cur = s.currentLayer;
     if (!cur) return false;
     if (down ? !cur->below : !cur->above) return false;
@@ -314,7 +313,7 @@ bool SelectAdjacent(CanvasState& s, bool down) {
     return true;
 }
 
-bool FlipLayer(CanvasState& s) {
+bool FlipLayer(Document& s) {
     Layer* cur = s.currentLayer;
     if (!cur) return false;
     cur->image.FlipHorizontal(s.width);
@@ -323,7 +322,7 @@ bool FlipLayer(CanvasState& s) {
     return true;
 }
 
-bool FlipAllLayers(CanvasState& s) {
+bool FlipAllLayers(Document& s) {
     if (s.layers.Count() == 0) return false;
     for (Layer* l = s.layers.Bottom(); l; l = l->above) {
         l->image.FlipHorizontal(s.width);
@@ -333,19 +332,19 @@ bool FlipAllLayers(CanvasState& s) {
     return true;
 }
 
-void ToggleFillReference(CanvasState& s, int index) {
+void ToggleFillReference(Document& s, int index) {
     if (Layer* l = At(s, index)) l->flags ^= kLayerFillReference;
 }
 
-void ToggleHighlight(CanvasState& s, int index) {
+void ToggleHighlight(Document& s, int index) {
     if (Layer* l = At(s, index)) l->flags ^= kLayerHighlight;
 }
 
-void ToggleCheckMark(CanvasState& s, int index) {
+void ToggleCheckMark(Document& s, int index) {
     if (Layer* l = At(s, index)) l->flags ^= kLayerChecked;
 }
 
-void SetMaskMode(CanvasState& s, int index, int mode) {
+void SetMaskMode(Document& s, int index, int mode) {
     Layer* layer = At(s, index);
     if (!layer) return;
     if (mode == 0 && layer->Has(kLayerMaskByLower)) {
@@ -364,7 +363,7 @@ void SetMaskMode(CanvasState& s, int index, int mode) {
     }
 }
 
-void SetGroupMode(CanvasState& s, int index, int mode) {
+void SetGroupMode(Document& s, int index, int mode) {
     Layer* layer = At(s, index);
     if (!layer) return;
     if (mode == 0 && layer->Has(kLayerGroupWithLower)) {

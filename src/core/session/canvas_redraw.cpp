@@ -1,9 +1,13 @@
-#include "app/canvas_redraw.h"
+#include "session/canvas_redraw.h"
 
-#include "image/compose.h"
+#include "doc/compose.h"
 #include "view/view_commands.h"
 
 namespace nibora {
+
+void RecomposeRect(CanvasState& state, const Rect& rect) {
+    RecomposeRect(state.doc, state.canvasImage, rect, state.workImageMoving ? &state.workImage : nullptr);
+}
 
 std::optional<Rect> UpdateCanvasRect(CanvasState& state, ViewState& view, int32_t x, int32_t y, int32_t w,
                                      int32_t h) {

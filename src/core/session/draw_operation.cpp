@@ -1,11 +1,12 @@
-#include "app/draw_operation.h"
+#include "session/draw_operation.h"
 
-#include "app/edit_observer.h"
-#include "app/message_sink.h"
-#include "app/undo_ops.h"
+#include "session/edit_observer.h"
+#include "util/message_sink.h"
+#include "session/undo_ops.h"
 #include "draw/brush_setup.h"
-#include "image/compose.h"
-#include "input/brush_list.h"
+#include "doc/compose.h"
+#include "session/canvas_redraw.h"
+#include "draw/brush_list.h"
 
 namespace nibora {
 namespace {
@@ -20,7 +21,7 @@ void ShowMessage(CanvasState& s, int id) {
 
 // Recomposes box (clipped to the canvas) and lets the window show it.
 void ShowBox(CanvasState& s, Box box, bool show) {
-    box = IntersectBox(box, Box{0, 0, s.width - 1, s.height - 1});
+    box = IntersectBox(box, Box{0, 0, s.doc.width - 1, s.doc.height - 1});
     if (box.Empty()) return;
     RecomposeRect(s, Rect::FromBox(box));
     if (s.editObserver) s.editObserver->CanvasChanged(box, show);
@@ -38,13 +39,13 @@ void ConfigureBrush(CanvasState& s, BrushList& brushes, int brushIndex, bool kee
 void SetupDrawContext(CanvasState& s, BrushList* brushes, int tool, int brushIndex, bool keepPressure,
                       bool eraserInUse) {
     DrawContext& dc = s.drawContext;
-    dc.canvasWidth = s.width;
-    dc.canvasHeight = s.height;
+    dc.canvasWidth = s.doc.width;
+    dc.canvasHeight = s.doc.height;
     dc.pixelSink = PixelSink::WriteWithCapture;
-    dc.target = s.currentLayer ? &s.currentLayer->image : nullptr;
+    dc.target = s.doc.currentLayer ? &s.doc.currentLayer->image : nullptr;
     dc.brush = &s.brushParams;
     dc.texture = s.textureImage.Empty() ? nullptr : &s.textureImage;
-    dc.limitImage = s.currentLayer ? s.layers.MaskFor(s.currentLayer) : nullptr;
+    dc.limitImage = s.doc.currentLayer ? s.doc.layers.MaskFor(s.doc.currentLayer) : nullptr;
     dc.selectionImage = s.selectionImage.CountTiles() > 0 ? &s.selectionImage : nullptr;
     dc.thinLine = false;
     const DrawSettings& t = s.tools;
@@ -85,17 +86,17 @@ void BeginDraw(CanvasState& s) {
     DrawContext& dc = s.drawContext;
     dc.errorFlags = 0;
     dc.dirtyValid = 0;
-    dc.canvasWidth = s.width;
-    dc.canvasHeight = s.height;
+    dc.canvasWidth = s.doc.width;
+    dc.canvasHeight = s.doc.height;
     dc.dabCache.ForgetTip();
     s.opDirty = Box{};
     s.undoCapture.FreeTiles();
     dc.captureImage = &s.undoCapture;
-    if (s.currentLayer) {
+    if (s.doc.currentLayer) {
         // Without a table the edit could not be undone consistently: treat it as a
         // capture that ran out of memory.
-        if (!s.undoCapture.CopyGeometry(s.currentLayer->image)) dc.errorFlags |= kErrorCaptureTile;
-        s.captureGeometry = s.currentLayer->image.GetGeometry();
+        if (!s.undoCapture.CopyGeometry(s.doc.currentLayer->image)) dc.errorFlags |= kErrorCaptureTile;
+        s.captureGeometry = s.doc.currentLayer->image.GetGeometry();
     }
 }
 
@@ -118,14 +119,14 @@ void EndDraw(CanvasState& s) {
         ShowMessage(s, 41007);
     }
     if (changed && dc.errorFlags == 0) {
-        Box box = IntersectBox(s.opDirty, Box{0, 0, s.width - 1, s.height - 1});
+        Box box = IntersectBox(s.opDirty, Box{0, 0, s.doc.width - 1, s.doc.height - 1});
         const Rect rect = box.Empty() ? Rect{-1, 0, 0, 0} : Rect::FromBox(box);
         RecordEdit(s, rect);
     }
     s.undoCapture.FreeTiles();
-    if (changed && s.currentLayer) {
-        s.currentLayer->thumbnailStale = 1;
-        if (s.editObserver) s.editObserver->EditFinished(s.currentIndex);
+    if (changed && s.doc.currentLayer) {
+        s.doc.currentLayer->thumbnailStale = 1;
+        if (s.editObserver) s.editObserver->EditFinished(s.doc.currentIndex);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "input/gradation_list.h"
+#include "draw/gradation_list.h"
 
 #include <cstring>
 

@@ -3,8 +3,8 @@
 // a marker, a blur brush and an eraser (registered as brush [1], the pen's eraser end).
 #include <filesystem>
 
-#include "input/brush_list.h"
-#include "input/brush_list_file.h"
+#include "draw/brush_list.h"
+#include "draw/brush_list_file.h"
 
 namespace nibora {
 

@@ -1,9 +1,9 @@
-#include "input/brush_list_file.h"
+#include "draw/brush_list_file.h"
 
 #include <array>
 #include <cstring>
 
-#include "input/brush_list.h"
+#include "draw/brush_list.h"
 #include "util/atomic_file.h"
 #include "util/byte_io.h"
 #include "util/whole_file.h"

@@ -1,37 +1,31 @@
 #pragma once
-// The document with its composed image; later parts of the program add their members
-// (drawing context, undo history, selection, view and tool state) here.
+// The editing session: the document with its composed image, the drawing context, the
+// undo history and the selection, and the observers that hear of edits.
 #include <array>
 #include <cstdint>
+#include <memory>
 
-#include "app/settings.h"
+#include "session/settings.h"
 #include "draw/brush_params.h"
 #include "draw/draw_context.h"
 #include "draw/stroke.h"
+#include "doc/document.h"
+#include "doc/document_recorder.h"
 #include "image/grey_image.h"
-#include "image/layer_list.h"
 #include "image/rgb_image.h"
 #include "image/tile_image.h"
 #include "undo/undo_history.h"
 
 namespace nibora {
 
-class DocumentRecorder;
 class EditObserver;
 class MessageSink;
 
 struct CanvasState {
-    LayerList layers;
-    int32_t width = 0;     // canvas size, 1..9999
-    int32_t height = 0;
-    int32_t dpi = 96;
-    int32_t currentIndex = 0;      // 0 is the top layer
-    Layer* currentLayer = nullptr;
-    uint32_t paperColour = 0xFFFFFF;  // chosen paper colour (0x00RRGGBB)
-    RgbImage canvasImage;             // the composed document, width x height
+    Document doc;
+    RgbImage canvasImage;             // the composed document, doc.width x doc.height
     TileImage workImage;              // tool work image (moved selection, previews)
     bool workImageMoving = false;     // a selection is being moved: blend workImage
-    DocumentRecorder* recorder = nullptr;  // leaves undo records of layer operations; null: none
 
     // Drawing and undo.
     UndoHistory undo;
@@ -47,6 +41,12 @@ struct CanvasState {
     TileImage selectionImage;       // the selection mask; no tiles = no selection
     MessageSink* messages = nullptr;
     EditObserver* editObserver = nullptr;
+    std::unique_ptr<DocumentRecorder> undoRecorder;  // see AttachUndoRecorder
 };
+
+// The document's NewCanvas, and the composed image made canvas-sized (left unfilled).
+bool NewCanvas(CanvasState& s, int w, int h, int dpi, bool withLayer);
+// Makes canvasImage the document's size when it is not; false when it cannot be made.
+bool FitCanvasImage(CanvasState& s);
 
 }  // namespace nibora

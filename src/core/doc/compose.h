@@ -6,26 +6,27 @@
 
 namespace nibora {
 
-struct CanvasState;
+struct Document;
 class Progress;
 class RgbImage;
+class TileImage;
 
-// Blends every visible layer, bottom to top, over the rect of canvasImage, which the caller
-// has filled with the paper colour. While a selection is being moved (workImageMoving),
-// workImage follows the current layer with its colour and opacity when that layer shows.
-void ComposeLayers(CanvasState& state, const Rect& rect);
+// Blends every visible layer, bottom to top, over the rect of target, which the caller has
+// filled with the paper colour. moving (pixels of a selection being moved) follows the
+// current layer with its colour and opacity when that layer shows.
+void ComposeLayers(const Document& doc, RgbImage& target, const Rect& rect, const TileImage* moving = nullptr);
 
-// Fills the rect (clipped to the canvas image) with the paper colour, then ComposeLayers.
-void RecomposeRect(CanvasState& state, const Rect& rect);
+// Fills the rect (clipped to target) with the paper colour, then ComposeLayers.
+void RecomposeRect(const Document& doc, RgbImage& target, const Rect& rect, const TileImage* moving = nullptr);
 
 // With create, makes target canvas-sized first. Fills it with the paper colour (fourth
 // byte 255) and blends every visible layer with the exact blend. False when target cannot
 // be created or is not canvas-sized.
-bool ComposeForExport(const CanvasState& state, RgbImage& target, bool create);
+bool ComposeForExport(const Document& doc, RgbImage& target, bool create);
 
 // Fills the canvas-sized target with transparent black and blends every visible layer
 // with the alpha blend; one progress step per layer, shown or not. False when target is
 // not canvas-sized.
-bool ComposeWithAlpha(const CanvasState& state, RgbImage& target, Progress& progress);
+bool ComposeWithAlpha(const Document& doc, RgbImage& target, Progress& progress);
 
 }  // namespace nibora

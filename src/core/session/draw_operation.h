@@ -2,7 +2,7 @@
 // The bracket that turns one drawing operation (a stroke, a shape, a fill) into one undo
 // step: set up the draw context for the tool, begin (undo capture), end each step (the
 // changed box is recomposed and shown), end the operation (messages, undo record).
-#include "app/canvas_state.h"
+#include "session/canvas_state.h"
 
 namespace nibora {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/canvas_state.h"
+#include "session/canvas_state.h"
 #include "draw/stroke.h"
 
 namespace nibora {

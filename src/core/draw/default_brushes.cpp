@@ -1,4 +1,4 @@
-#include "input/default_brushes.h"
+#include "draw/default_brushes.h"
 
 #include <array>
 #include <system_error>

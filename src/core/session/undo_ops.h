@@ -3,7 +3,7 @@
 // (the layer operations reach them through the DocumentRecorder hook).
 #include <span>
 
-#include "app/canvas_state.h"
+#include "session/canvas_state.h"
 
 namespace nibora {
 
@@ -28,9 +28,7 @@ struct UndoResult {
 UndoResult Undo(CanvasState& s);
 UndoResult Redo(CanvasState& s);
 
-// The recorder that leaves the layer operations' records in s.undo; AttachUndoRecorder
-// makes the operations of s use it.
-DocumentRecorder& UndoRecorder();
+// Makes the operations on s.doc leave their records in s.undo.
 void AttachUndoRecorder(CanvasState& s);
 
 // Kind 0: the move tool moved the layers marked moved by (dx, dy).

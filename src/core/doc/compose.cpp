@@ -1,15 +1,16 @@
-#include "image/compose.h"
+#include "doc/compose.h"
 
 #include <algorithm>
 
-#include "app/canvas_state.h"
+#include "doc/document.h"
+#include "image/rgb_image.h"
 #include "util/progress.h"
 
 namespace nibora {
 
 namespace {
 
-Rect CanvasRect(const CanvasState& state) {
+Rect CanvasRect(const Document& state) {
     return Rect{0, 0, state.width, state.height};
 }
 
@@ -31,34 +32,32 @@ void ForEachBand(const Rect& rect, Fn&& fn) {
     }
 }
 
-bool IsCanvasSized(const CanvasState& state, const RgbImage& img) {
+bool IsCanvasSized(const Document& state, const RgbImage& img) {
     return !img.Empty() && img.Width() == state.width && img.Height() == state.height;
 }
 
 }  // namespace
 
-void ComposeLayers(CanvasState& state, const Rect& rect) {
-    if (rect.Empty() || state.canvasImage.Empty()) return;
+void ComposeLayers(const Document& doc, RgbImage& target, const Rect& rect, const TileImage* moving) {
+    if (rect.Empty() || target.Empty()) return;
     ForEachBand(rect, [&](const Rect& band) {
-        for (const Layer* layer = state.layers.Bottom(); layer; layer = layer->above) {
+        for (const Layer* layer = doc.layers.Bottom(); layer; layer = layer->above) {
             if (!layer->Visible()) continue;
-            layer->image.BlendDisplay(state.canvasImage, band, layer->colour, layer->opacity);
-            if (state.workImageMoving && layer == state.currentLayer)
-                state.workImage.BlendDisplay(state.canvasImage, band, layer->colour, layer->opacity);
+            layer->image.BlendDisplay(target, band, layer->colour, layer->opacity);
+            if (moving && layer == doc.currentLayer) moving->BlendDisplay(target, band, layer->colour, layer->opacity);
         }
     });
 }
 
-void RecomposeRect(CanvasState& state, const Rect& rect) {
-    const Box clipped = IntersectBox(rect.ToBox(), Box{0, 0, state.canvasImage.Width() - 1,
-                                                       state.canvasImage.Height() - 1});
+void RecomposeRect(const Document& doc, RgbImage& target, const Rect& rect, const TileImage* moving) {
+    const Box clipped = IntersectBox(rect.ToBox(), Box{0, 0, target.Width() - 1, target.Height() - 1});
     if (clipped.Empty()) return;
     const Rect r = Rect::FromBox(clipped);
-    state.canvasImage.FillRect(r.x, r.y, r.w, r.h, state.paperColour);
-    ComposeLayers(state, r);
+    target.FillRect(r.x, r.y, r.w, r.h, doc.paperColour);
+    ComposeLayers(doc, target, r, moving);
 }
 
-bool ComposeForExport(const CanvasState& state, RgbImage& target, bool create) {
+bool ComposeForExport(const Document& state, RgbImage& target, bool create) {
     if (create && !target.Create(state.width, state.height)) return false;
     if (!IsCanvasSized(state, target)) return false;
     target.Fill((state.paperColour & 0xFFFFFFu) | 0xFF000000u);
@@ -69,7 +68,7 @@ bool ComposeForExport(const CanvasState& state, RgbImage& target, bool create) {
     return true;
 }
 
-bool ComposeWithAlpha(const CanvasState& state, RgbImage& target, Progress& progress) {
+bool ComposeWithAlpha(const Document& state, RgbImage& target, Progress& progress) {
     if (!IsCanvasSized(state, target)) return false;
     target.Fill(0);
     const Rect all = CanvasRect(state);

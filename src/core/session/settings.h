@@ -1,16 +1,11 @@
 #pragma once
-// Every user setting of the program and the config.ini file that keeps them from run to
-// run. The values are plain members grouped by the file's sections; the Parts of the
-// program that use a value own its meaning, this file only its storage, its default and
-// its written form. Members keep the width the value has in memory (a value read from
-// the file is truncated to it), so a value survives a write and a read unchanged.
-//
-// The file is 8-bit text (UTF-8 on this platform: paths are stored byte for byte as the
-// file system gives them), lines end in CR LF when written.
+// Every user setting of the program (app/settings_file.h keeps them in config.ini from
+// run to run). The values are plain members grouped by the file's sections; the code that
+// uses a value owns its meaning, this file only its storage and its default. Members keep
+// the width the value has in memory (a value read from the file is truncated to it), so a
+// value survives a write and a read unchanged.
 #include <array>
 #include <cstdint>
-#include <filesystem>
-#include <span>
 #include <string>
 
 namespace nibora {
@@ -157,25 +152,9 @@ struct Settings {
 };
 
 // The paper colour: entry colImgBkSel of colImgBkReg (an index above 4 counts as 0).
-uint32_t PaperColour(const EnvSettings& env);
+inline uint32_t PaperColour(const EnvSettings& env) {
+    return env.colImgBkReg[env.colImgBkSel > 4 ? 0 : env.colImgBkSel];
+}
 
-// The largest config.ini that is read; a larger file is not used.
-inline constexpr size_t kMaxSettingsFileSize = 1u << 20;
-
-// Resets settings and layout to their defaults, then reads the file. A missing, empty,
-// oversized or unreadable file, or one without the "ver" line in section [Nibora2],
-// leaves every value at its default (false). After reading, EtcViewFlag loses bits 0x02
-// and 0x10 (mirror display and full screen never survive a restart); every other value
-// stays as read, a paper-colour index above 4 included. Never fails hard: a value that
-// does not parse reads 0 (or the hex digits before the first foreign character), a short
-// list keeps the defaults of its missing items.
-bool ReadSettings(const std::filesystem::path& path, Settings& settings, WindowLayout& layout);
-bool ReadSettingsFromBytes(std::span<const uint8_t> bytes, Settings& settings, WindowLayout& layout);
-
-// The whole file text, every key in its fixed order, also those at their defaults.
-std::string FormatSettings(const Settings& settings, const WindowLayout& layout);
-// Writes the file atomically (temporary file beside it, flushed, renamed over it); on
-// failure the old file stays as it was and false is returned.
-bool WriteSettings(const std::filesystem::path& path, const Settings& settings, const WindowLayout& layout);
 
 }  // namespace nibora

@@ -1,0 +1,17 @@
+#include "session/canvas_state.h"
+
+#include "doc/document_ops.h"
+
+namespace nibora {
+
+bool NewCanvas(CanvasState& s, int w, int h, int dpi, bool withLayer) {
+    return NewCanvas(s.doc, w, h, dpi, withLayer) && FitCanvasImage(s);
+}
+
+bool FitCanvasImage(CanvasState& s) {
+    if (s.canvasImage.Width() == s.doc.width && s.canvasImage.Height() == s.doc.height && !s.canvasImage.Empty())
+        return true;
+    return s.canvasImage.Create(s.doc.width, s.doc.height);
+}
+
+}  // namespace nibora
