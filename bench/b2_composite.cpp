@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "bench_inputs.h"
-#include "session/canvas_state.h"
+#include "doc/document.h"
+#include "image/rgb_image.h"
 #include "image/blend.h"
 #include "doc/compose.h"
 #include "image/rgb_image.h"
@@ -86,10 +87,10 @@ void SetRate(benchmark::State& state, const Variant& v) {
 }
 
 void NiboraComposite(benchmark::State& state, const Variant& v) {
-    CanvasState doc;
-    doc.doc.width = doc.doc.height = kSide;
+    Document doc;
+    doc.width = doc.height = kSide;
     for (const Placement& p : v.layers) {
-        Layer* layer = doc.doc.layers.CreateLayer(kSide, kSide);
+        Layer* layer = doc.layers.CreateLayer(kSide, kSide);
         if (!layer || !layer->image.FromBytes(v.plane().data(), kSide, kSide, false)) {
             state.SkipWithError("layer could not be built");
             return;
@@ -98,16 +99,16 @@ void NiboraComposite(benchmark::State& state, const Variant& v) {
         layer->colour = p.colour;
         layer->opacity = static_cast<uint8_t>(v.opacity);
     }
-    doc.canvasImage = PaperCanvas();
+    RgbImage canvas = PaperCanvas();
     const Rect all{0, 0, kSide, kSide};
-    ComposeLayers(doc, all);
+    ComposeLayers(doc, canvas, all);
     const RgbImage want = Reference(v);
-    if (std::memcmp(doc.canvasImage.Bits(), want.Bits(), static_cast<size_t>(kSide) * kSide * 4) != 0) {
+    if (std::memcmp(canvas.Bits(), want.Bits(), static_cast<size_t>(kSide) * kSide * 4) != 0) {
         state.SkipWithError("composed canvas differs from the per-pixel display blend");
         return;
     }
     for (auto _ : state) {
-        ComposeLayers(doc, all);
+        ComposeLayers(doc, canvas, all);
         benchmark::ClobberMemory();
     }
     SetRate(state, v);

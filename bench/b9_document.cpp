@@ -50,12 +50,12 @@ std::unique_ptr<CanvasState> MakeDocument() {
         l->image.MoveOrigin((i * 389) % 700 - 350, (i * 233) % 500 - 250, true);
         l->colour = static_cast<uint32_t>(i) * 0x102030u;
     }
-    SetCurrent(*s, 0, false);
+    SetCurrent(s->doc, 0, false);
     RecomposeAll(*s);
     return s;
 }
 
-const CanvasState& Document() {
+const CanvasState& TestDocument() {
     static const std::unique_ptr<CanvasState> doc = MakeDocument();
     return *doc;
 }
@@ -67,10 +67,10 @@ std::filesystem::path FilePath() {
 }
 
 void Save(benchmark::State& state) {
-    const CanvasState& doc = Document();
+    const CanvasState& doc = TestDocument();
     NullProgress progress;
     for (auto _ : state) {
-        if (!WriteDocument(doc, FilePath(), progress)) std::abort();
+        if (!WriteDocument(doc.doc, doc.canvasImage, FilePath(), progress)) std::abort();
     }
     state.SetItemsProcessed(state.iterations() * kLayers * 3469);
     state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(FilePath()));
@@ -78,7 +78,7 @@ void Save(benchmark::State& state) {
 
 void Load(benchmark::State& state) {
     NullProgress progress;
-    if (!std::filesystem::exists(FilePath()) && !WriteDocument(Document(), FilePath(), progress)) std::abort();
+    if (!std::filesystem::exists(FilePath()) && !WriteDocument(TestDocument().doc, TestDocument().canvasImage, FilePath(), progress)) std::abort();
     for (auto _ : state) {
         CanvasState doc;
         if (ReadDocument(doc.doc, FilePath(), progress) != ReadResult::Ok) std::abort();

@@ -16,7 +16,7 @@ std::vector<Stroke> MakeStrokes(int w, int h, uint64_t seed) {
         s.x[0] = rng.Uni() * w;
         s.y[0] = rng.Uni() * h;
         double heading = rng.Uni() * 2 * std::numbers::pi;
-        s.doc.width = 1 + 4 * rng.Uni();
+        s.width = 1 + 4 * rng.Uni();
         const double u = rng.Uni();
         if (u < 0.75) {
             s.red = s.green = s.blue = 0;
@@ -42,7 +42,7 @@ namespace {
 // visits its own bounding box.
 template <class Fn>
 void ForEachCovered(const Stroke& s, int w, int h, std::vector<uint8_t>& scratch, Fn&& fn) {
-    const double reach = s.doc.width / 2 + 0.5;
+    const double reach = s.width / 2 + 0.5;
     int bx0 = w, by0 = h, bx1 = -1, by1 = -1;
     for (int k = 0; k < 12; ++k) {
         const double ax = s.x[k], ay = s.y[k], vx = s.x[k + 1] - ax, vy = s.y[k + 1] - ay;
