@@ -1,7 +1,7 @@
 #include "session/undo_ops.h"
 
 #include <memory>
-
+#include <variant>
 #include <vector>
 
 #include "doc/document_ops.h"
@@ -71,6 +71,23 @@ std::vector<int> AllIndicesBottomFirst(const CanvasState& s) {
     for (int i = s.doc.layers.Count() - 1; i >= 0; --i) v.push_back(i);
     return v;
 }
+
+// Stores the layers at the given indices that exist; returns how many it stored.
+int16_t StoreLayers(CanvasState& s, UndoRecord& r, const std::vector<int>& indices) {
+    std::vector<Layer*> layers;
+    std::vector<int> positions;
+    LayersAt(s, indices, layers, positions);
+    WriteBlocks(s, r, layers, positions);
+    return static_cast<int16_t>(layers.size());
+}
+
+// Kind 14's values and data: the canvas as it is now, every layer stored.
+void StoreCanvas(CanvasState& s, UndoRecord& r) {
+    const int16_t layers = StoreLayers(s, r, AllIndicesBottomFirst(s));
+    r.fields = UndoCanvasScale{layers, s.doc.dpi, s.doc.width, s.doc.height};
+}
+
+UndoLayerStep Step(int layer) { return UndoLayerStep{static_cast<int16_t>(layer)}; }
 
 // Positions of the blocks of a record with n layer blocks.
 std::vector<LayerBlockHeader> ReadHeaders(CanvasState& s, const UndoRecord& r, int n) {
@@ -144,7 +161,12 @@ void Retable(TileImage& img, const TileGeometry& g) {
 
 // --- recording ---
 
-UndoRecord* AddNew(CanvasState& s, int16_t kind) { return s.undo.Add(kind, true); }
+// A new record of kind with its values; the caller writes the data.
+UndoRecord* AddNew(CanvasState& s, int16_t kind, const UndoFields& fields = {}) {
+    UndoRecord* r = s.undo.Add(kind, true);
+    if (r) r->fields = fields;
+    return r;
+}
 
 class HistoryRecorder final : public DocumentRecorder {
 public:
@@ -153,44 +175,31 @@ public:
     void RecordDeleteLayer(Document&, int index) override {
         CanvasState& s = session_;
         Layer* l = LayerAt(s, index);
-        UndoRecord* r = l ? AddNew(s, kUndoDeleteLayer) : nullptr;
-        if (!r) return;
-        r->index = static_cast<int16_t>(index);
-        WriteBlocks(s, *r, {l}, {index});
+        UndoRecord* r = l ? AddNew(s, kUndoDeleteLayer, Step(index)) : nullptr;
+        if (r) WriteBlocks(s, *r, {l}, {index});
     }
-    void RecordNewLayer(Document&, int index) override {
-        if (UndoRecord* r = AddNew(session_, kUndoNewLayer)) r->index = static_cast<int16_t>(index);
-    }
+    void RecordNewLayer(Document&, int index) override { AddNew(session_, kUndoNewLayer, Step(index)); }
     void RecordMoveStep(Document&, bool up, int index) override {
-        if (UndoRecord* r = AddNew(session_, up ? kUndoMoveUp : kUndoMoveDown)) r->index = static_cast<int16_t>(index);
+        AddNew(session_, up ? kUndoMoveUp : kUndoMoveDown, Step(index));
     }
     void RecordMerge(Document&, std::span<Layer* const> layers, std::span<const int> positions) override {
         CanvasState& s = session_;
-        UndoRecord* r = AddNew(s, kUndoMerge);
+        UndoRecord* r = AddNew(s, kUndoMerge, UndoLayerBlocks{static_cast<int16_t>(layers.size())});
         if (!r) return;
-        r->index = static_cast<int16_t>(layers.size());
         WriteBlocks(s, *r, std::vector<Layer*>(layers.begin(), layers.end()),
                     std::vector<int>(positions.begin(), positions.end()));
     }
     void RecordMoveTo(Document&, int oldIndex, int newIndex) override {
-        CanvasState& s = session_;
-        UndoRecord* r = AddNew(s, kUndoMoveTo);
-        if (!r) return;
-        r->index = static_cast<int16_t>(newIndex);
-        r->a = oldIndex + (newIndex < oldIndex ? 1 : 0);
+        AddNew(session_, kUndoMoveTo,
+               UndoMoveTo{static_cast<int16_t>(newIndex), oldIndex + (newIndex < oldIndex ? 1 : 0)});
     }
     void RecordLayers(Document&, std::span<const int> indices) override {
         CanvasState& s = session_;
-        std::vector<Layer*> layers;
-        std::vector<int> positions;
-        LayersAt(s, std::vector<int>(indices.begin(), indices.end()), layers, positions);
-        UndoRecord* r = AddNew(s, kUndoLayers);
-        if (!r) return;
-        r->index = static_cast<int16_t>(layers.size());
-        WriteBlocks(s, *r, layers, positions);
+        if (UndoRecord* r = AddNew(s, kUndoLayers))
+            r->fields = UndoLayerBlocks{StoreLayers(s, *r, std::vector<int>(indices.begin(), indices.end()))};
     }
     void RecordFlipLayer(Document&, int index) override {
-        if (UndoRecord* r = AddNew(session_, kUndoFlipLayer)) r->index = static_cast<int16_t>(index);
+        AddNew(session_, kUndoFlipLayer, Step(index));
     }
     void RecordFlipAll(Document&) override { AddNew(session_, kUndoFlipAll); }
 
@@ -221,7 +230,7 @@ void ReverseLayerMove(CanvasState& s, const UndoRecord& r, UndoRecord& out) {
 }
 
 void ReverseMerge(CanvasState& s, const UndoRecord& r, UndoRecord& out) {
-    const int n = r.index;
+    const int n = std::get<UndoLayerBlocks>(r.fields).count;
     UndoReader in(Store(s), r);
     LayerBlockHeader first;
     std::vector<uint16_t> gaps;
@@ -245,7 +254,7 @@ void ReverseMerge(CanvasState& s, const UndoRecord& r, UndoRecord& out) {
 }
 
 void ReverseUnmerge(CanvasState& s, const UndoRecord& r, UndoRecord& out) {
-    const int n = r.index;
+    const int n = std::get<UndoLayerBlocks>(r.fields).count;
     UndoReader in(Store(s), r);
     LayerBlockHeader first;
     bool ok = ReadLayerBlockHeader(in, first) && ReadLayerBlockTiles(in, first, nullptr);
@@ -272,26 +281,15 @@ void ReverseUnmerge(CanvasState& s, const UndoRecord& r, UndoRecord& out) {
 
 void ReverseLayers(CanvasState& s, const UndoRecord& r, UndoRecord& out) {
     std::vector<int> indices;
-    for (const LayerBlockHeader& h : ReadHeaders(s, r, r.index)) indices.push_back(h.position);
-    std::vector<Layer*> layers;
-    std::vector<int> positions;
-    LayersAt(s, indices, layers, positions);
-    out.index = static_cast<int16_t>(layers.size());
-    WriteBlocks(s, out, layers, positions);
-}
-
-void ReverseAllLayers(CanvasState& s, UndoRecord& out) {
-    std::vector<Layer*> layers;
-    std::vector<int> positions;
-    LayersAt(s, AllIndicesBottomFirst(s), layers, positions);
-    out.index = static_cast<int16_t>(layers.size());
-    WriteBlocks(s, out, layers, positions);
+    for (const LayerBlockHeader& h : ReadHeaders(s, r, std::get<UndoLayerBlocks>(r.fields).count))
+        indices.push_back(h.position);
+    out.fields = UndoLayerBlocks{StoreLayers(s, out, indices)};
 }
 
 // Kind 9 into kind 10: the tiles as they are now (after the edit), flagged where the
 // edit created them.
 void ReverseEdit(CanvasState& s, const UndoRecord& r, UndoRecord& out) {
-    Layer* layer = LayerAt(s, r.index);
+    Layer* layer = LayerAt(s, std::get<UndoEdit>(r.fields).layer);
     UndoReader in(Store(s), r);
     EditHeader h;
     if (!layer || !ReadEditHeader(in, h)) {
@@ -314,7 +312,7 @@ void ReverseEdit(CanvasState& s, const UndoRecord& r, UndoRecord& out) {
 // Kind 10 into kind 9: the tiles as they are now (before the edit), translated from the
 // grown table of the record into the present one.
 void ReverseEditRedo(CanvasState& s, const UndoRecord& r, UndoRecord& out) {
-    Layer* layer = LayerAt(s, r.index);
+    Layer* layer = LayerAt(s, std::get<UndoEdit>(r.fields).layer);
     UndoReader in(Store(s), r);
     EditHeader h;
     if (!layer || !ReadEditHeader(in, h)) {
@@ -343,28 +341,26 @@ void ReverseEditRedo(CanvasState& s, const UndoRecord& r, UndoRecord& out) {
 
 void BuildReverse(CanvasState& s, const UndoRecord& r, UndoRecord& out) {
     out.kind = r.kind;
-    out.index = r.index;
-    out.a = r.a;
-    out.b = r.b;
-    out.c = r.c;
-    out.d = r.d;
+    out.fields = r.fields;
     Store(s).Drop(out);
     switch (r.kind) {
         case kUndoLayerMove:
             if (r.hasData) ReverseLayerMove(s, r, out);
             break;
         case kUndoDeleteLayer: out.kind = kUndoNewLayer; break;
-        case kUndoNewLayer:
+        case kUndoNewLayer: {
             out.kind = kUndoDeleteLayer;
-            if (Layer* l = LayerAt(s, r.index)) WriteBlocks(s, out, {l}, {r.index});
+            const int index = std::get<UndoLayerStep>(r.fields).layer;
+            if (Layer* l = LayerAt(s, index)) WriteBlocks(s, out, {l}, {index});
             break;
+        }
         case kUndoMoveDown:
             out.kind = kUndoMoveUp;
-            out.index = static_cast<int16_t>(r.index - 1);
+            out.fields = Step(std::get<UndoLayerStep>(r.fields).layer - 1);
             break;
         case kUndoMoveUp:
             out.kind = kUndoMoveDown;
-            out.index = static_cast<int16_t>(r.index + 1);
+            out.fields = Step(std::get<UndoLayerStep>(r.fields).layer + 1);
             break;
         case kUndoMerge:
             out.kind = kUndoUnmerge;
@@ -374,15 +370,14 @@ void BuildReverse(CanvasState& s, const UndoRecord& r, UndoRecord& out) {
             out.kind = kUndoMerge;
             if (r.hasData) ReverseUnmerge(s, r, out);
             break;
-        case kUndoMoveTo:
-            if (r.a < r.index) {
-                out.index = static_cast<int16_t>(r.a);
-                out.a = r.index + 1;
-            } else {
-                out.a = r.index;
-                out.index = static_cast<int16_t>(r.a - 1);
-            }
+        case kUndoMoveTo: {
+            const UndoMoveTo& m = std::get<UndoMoveTo>(r.fields);
+            if (m.target < m.layer)
+                out.fields = UndoMoveTo{static_cast<int16_t>(m.target), m.layer + 1};
+            else
+                out.fields = UndoMoveTo{static_cast<int16_t>(m.target - 1), m.layer};
             break;
+        }
         case kUndoLayers:
             if (r.hasData) ReverseLayers(s, r, out);
             break;
@@ -394,18 +389,12 @@ void BuildReverse(CanvasState& s, const UndoRecord& r, UndoRecord& out) {
             out.kind = kUndoEdit;
             if (r.hasData) ReverseEditRedo(s, r, out);
             break;
-        case kUndoCanvasResize:
-            out.a = -r.a;
-            out.b = -r.b;
-            out.c = s.doc.width;
-            out.d = s.doc.height;
+        case kUndoCanvasResize: {
+            const UndoCanvasResize& c = std::get<UndoCanvasResize>(r.fields);
+            out.fields = UndoCanvasResize{-c.dx, -c.dy, s.doc.width, s.doc.height};
             break;
-        case kUndoCanvasScale:
-            out.a = s.doc.dpi;
-            out.c = s.doc.width;
-            out.d = s.doc.height;
-            ReverseAllLayers(s, out);
-            break;
+        }
+        case kUndoCanvasScale: StoreCanvas(s, out); break;
         default: break;  // 12, 13: the same kind
     }
 }
@@ -437,12 +426,13 @@ UndoResult ApplyDeleteLayer(CanvasState& s, const UndoRecord& r) {
     UndoReader in(Store(s), r);
     LayerBlockHeader h;
     if (!ReadLayerBlockHeader(in, h)) return Result(UndoResult::RecomposeLayers);
+    const int index = std::get<UndoLayerStep>(r.fields).layer;
     Layer* created = nullptr;
-    if (LayerAt(s, r.index)) {
-        SetCurrent(s.doc, r.index, false);
+    if (LayerAt(s, index)) {
+        SetCurrent(s.doc, index, false);
         created = NewLayerFromBlock(s, h);
-    } else if (LayerAt(s, r.index - 1)) {
-        SetCurrent(s.doc, r.index - 1, false);
+    } else if (LayerAt(s, index - 1)) {
+        SetCurrent(s.doc, index - 1, false);
         created = NewLayerFromBlock(s, h);
         if (created) MoveDown(s.doc, false);
     }
@@ -451,8 +441,9 @@ UndoResult ApplyDeleteLayer(CanvasState& s, const UndoRecord& r) {
 }
 
 UndoResult ApplyMerge(CanvasState& s, const UndoRecord& r) {
+    const int n = std::get<UndoLayerBlocks>(r.fields).count;
     UndoReader in(Store(s), r);
-    for (int k = 0; k < r.index && in.Ok(); ++k) {
+    for (int k = 0; k < n && in.Ok(); ++k) {
         LayerBlockHeader h;
         if (!ReadLayerBlockHeader(in, h)) break;
         if (k == 0) {
@@ -480,7 +471,8 @@ UndoResult ApplyUnmerge(CanvasState& s, const UndoRecord& r) {
     if (!l) return Result(UndoResult::RecomposeLayers);
     SetCurrent(s.doc, h.position, false);
     RestoreExisting(s, in, h, l);
-    for (int k = 1; k < r.index; ++k) {
+    const int n = std::get<UndoLayerBlocks>(r.fields).count;
+    for (int k = 1; k < n; ++k) {
         const int g = in.U16();
         if (!in.Ok()) break;
         const int target = s.doc.currentIndex - (g + 1);
@@ -491,9 +483,10 @@ UndoResult ApplyUnmerge(CanvasState& s, const UndoRecord& r) {
     return Result(UndoResult::RecomposeLayers);
 }
 
-UndoResult ApplyLayers(CanvasState& s, const UndoRecord& r) {
+// Restores count layer blocks into the layers at their positions (kinds 8 and 14).
+UndoResult ApplyLayers(CanvasState& s, const UndoRecord& r, int count) {
     UndoReader in(Store(s), r);
-    for (int k = 0; k < r.index && in.Ok(); ++k) {
+    for (int k = 0; k < count && in.Ok(); ++k) {
         LayerBlockHeader h;
         if (!ReadLayerBlockHeader(in, h)) break;
         RestoreExisting(s, in, h, LayerAt(s, h.position));
@@ -502,11 +495,12 @@ UndoResult ApplyLayers(CanvasState& s, const UndoRecord& r) {
 }
 
 UndoResult ApplyEdit(CanvasState& s, const UndoRecord& r, bool redo) {
+    const UndoEdit& e = std::get<UndoEdit>(r.fields);
     UndoResult res = Result(UndoResult::RedrawRect);
-    res.rect = Rect{r.a, r.b, r.c, r.d};
-    res.layerIndex = r.index;
-    if (r.a == -1) res.action = UndoResult::Recompose;
-    Layer* layer = LayerAt(s, r.index);
+    res.rect = e.redraw;
+    res.layerIndex = e.layer;
+    if (e.redraw.x == -1) res.action = UndoResult::Recompose;
+    Layer* layer = LayerAt(s, e.layer);
     UndoReader in(Store(s), r);
     EditHeader h;
     if (!layer || !ReadEditHeader(in, h)) return res;
@@ -526,44 +520,53 @@ UndoResult Apply(CanvasState& s, const UndoRecord& r) {
     switch (r.kind) {
         case kUndoLayerMove: return data ? ApplyLayerMove(s, r) : Result(UndoResult::Recompose);
         case kUndoDeleteLayer: return data ? ApplyDeleteLayer(s, r) : Result(UndoResult::RecomposeLayers);
-        case kUndoNewLayer:
-            if (LayerAt(s, r.index)) {
-                SetCurrent(s.doc, r.index, false);
+        case kUndoNewLayer: {
+            const int index = std::get<UndoLayerStep>(r.fields).layer;
+            if (LayerAt(s, index)) {
+                SetCurrent(s.doc, index, false);
                 DeleteLayer(s.doc, false);
             }
             return Result(UndoResult::RecomposeLayers);
+        }
         case kUndoMoveDown:
-        case kUndoMoveUp:
-            if (LayerAt(s, r.index)) {
-                SetCurrent(s.doc, r.index, false);
+        case kUndoMoveUp: {
+            const int index = std::get<UndoLayerStep>(r.fields).layer;
+            if (LayerAt(s, index)) {
+                SetCurrent(s.doc, index, false);
                 if (r.kind == kUndoMoveDown)
                     MoveUp(s.doc, false);
                 else
                     MoveDown(s.doc, false);
             }
             return Result(UndoResult::RecomposeLayers);
+        }
         case kUndoMerge: return data ? ApplyMerge(s, r) : Result(UndoResult::RecomposeLayers);
         case kUndoUnmerge: return data ? ApplyUnmerge(s, r) : Result(UndoResult::RecomposeLayers);
-        case kUndoMoveTo:
-            if (LayerAt(s, r.index)) {
-                SetCurrent(s.doc, r.index, false);
-                MoveTo(s.doc, r.a, false);
+        case kUndoMoveTo: {
+            const UndoMoveTo& m = std::get<UndoMoveTo>(r.fields);
+            if (LayerAt(s, m.layer)) {
+                SetCurrent(s.doc, m.layer, false);
+                MoveTo(s.doc, m.target, false);
             }
             return Result(UndoResult::RecomposeLayers);
-        case kUndoLayers: return data ? ApplyLayers(s, r) : Result(UndoResult::RecomposeLayers);
+        }
+        case kUndoLayers:
+            return data ? ApplyLayers(s, r, std::get<UndoLayerBlocks>(r.fields).count)
+                        : Result(UndoResult::RecomposeLayers);
         case kUndoEdit: return ApplyEdit(s, r, false);
         case kUndoEditRedo: return ApplyEdit(s, r, true);
         case kUndoCanvasResize: {
-            s.doc.layers.MoveAll(r.a, r.b);
-            s.doc.width = r.c;
-            s.doc.height = r.d;
+            const UndoCanvasResize& c = std::get<UndoCanvasResize>(r.fields);
+            s.doc.layers.MoveAll(c.dx, c.dy);
+            s.doc.width = c.oldWidth;
+            s.doc.height = c.oldHeight;
             UndoResult res = Result(UndoResult::CanvasSize);
-            res.width = r.c;
-            res.height = r.d;
+            res.width = c.oldWidth;
+            res.height = c.oldHeight;
             return res;
         }
         case kUndoFlipLayer:
-            if (Layer* l = LayerAt(s, r.index)) {
+            if (Layer* l = LayerAt(s, std::get<UndoLayerStep>(r.fields).layer)) {
                 l->image.FlipHorizontal(s.doc.width);
                 l->thumbnailStale = 1;
             }
@@ -575,13 +578,14 @@ UndoResult Apply(CanvasState& s, const UndoRecord& r) {
             }
             return Result(UndoResult::RecomposeLayers);
         case kUndoCanvasScale: {
-            s.doc.width = r.c;
-            s.doc.height = r.d;
-            s.doc.dpi = r.a;
-            if (data) ApplyLayers(s, r);
+            const UndoCanvasScale& c = std::get<UndoCanvasScale>(r.fields);
+            s.doc.width = c.oldWidth;
+            s.doc.height = c.oldHeight;
+            s.doc.dpi = c.oldDpi;
+            if (data) ApplyLayers(s, r, c.layers);
             UndoResult res = Result(UndoResult::CanvasSizeDpi);
-            res.width = r.c;
-            res.height = r.d;
+            res.width = c.oldWidth;
+            res.height = c.oldHeight;
             return res;
         }
         default: return Result(UndoResult::Recompose);
@@ -642,13 +646,8 @@ void RecordEdit(CanvasState& s, const Rect& rect) {
     if (!layer) return;
     const TileImage& cap = s.undoCapture;
     layer->image.DropEmptyTouchedTiles(cap);
-    UndoRecord* r = AddNew(s, kUndoEdit);
+    UndoRecord* r = AddNew(s, kUndoEdit, UndoEdit{static_cast<int16_t>(s.doc.currentIndex), rect});
     if (!r) return;
-    r->index = static_cast<int16_t>(s.doc.currentIndex);
-    r->a = rect.x;
-    r->b = rect.y;
-    r->c = rect.w;
-    r->d = rect.h;
     const CaptureStats st = cap.CaptureSize();
     UndoWriter w(Store(s), *r, kEditHeader + static_cast<uint64_t>(st.bytes));
     WriteEditHeader(w, s.captureGeometry, static_cast<uint32_t>(st.tiles), static_cast<uint32_t>(st.markers));
@@ -663,21 +662,11 @@ void RecordEdit(CanvasState& s, const Rect& rect) {
 }
 
 void RecordCanvasResize(CanvasState& s, int dx, int dy, int oldW, int oldH) {
-    UndoRecord* r = AddNew(s, kUndoCanvasResize);
-    if (!r) return;
-    r->a = -dx;
-    r->b = -dy;
-    r->c = oldW;
-    r->d = oldH;
+    AddNew(s, kUndoCanvasResize, UndoCanvasResize{-dx, -dy, oldW, oldH});
 }
 
 void RecordCanvasScale(CanvasState& s) {
-    UndoRecord* r = AddNew(s, kUndoCanvasScale);
-    if (!r) return;
-    r->a = s.doc.dpi;
-    r->c = s.doc.width;
-    r->d = s.doc.height;
-    ReverseAllLayers(s, *r);
+    if (UndoRecord* r = AddNew(s, kUndoCanvasScale)) StoreCanvas(s, *r);
 }
 
 }  // namespace nibora

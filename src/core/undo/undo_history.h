@@ -2,7 +2,7 @@
 // The sequence of undo records of a document, with its limit, storage and modified flag.
 // Undo and redo walk one sequence: undoing record R first turns the record after it into
 // the reverse of R, so redo needs no list of its own. Applying records and building
-// reverses need the document and live with the document operations (app/undo_ops.h).
+// reverses need the document and live with the editing session (session/undo_ops.h).
 #include <cstdint>
 #include <deque>
 #include <memory>
