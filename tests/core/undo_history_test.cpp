@@ -10,6 +10,8 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "session/brush_stroke.h"
@@ -432,6 +434,76 @@ TEST(UndoHistory, AllDataInFilesWhenAsked) {
     for (int i = 0; i < d.s.undo.Count(); ++i) EXPECT_GE(d.s.undo.At(i)->fileNumber, 0);
     d.s.undo.Clear();
     EXPECT_EQ(d.TempFiles(), 0);
+}
+
+// --- what undo and redo tell the view ---
+
+// Full-strength dots into the current layer, as one edit.
+void Dots(Doc& d, std::initializer_list<std::pair<int, int>> points) {
+    SetupDrawContext(d.s, &d.brushes, kToolBrush, -1, true);
+    BeginDraw(d.s);
+    for (auto [x, y] : points) WriteWithCapture(d.s.drawContext, x, y, 255);
+    EndStep(d.s, false);
+    EndDraw(d.s);
+}
+
+UndoResult Expect(UndoResult::Action action, Rect rect, int layer, int width, int height) {
+    UndoResult r;
+    r.done = true;
+    r.action = action;
+    r.rect = rect;
+    r.layerIndex = layer;
+    r.width = width;
+    r.height = height;
+    return r;
+}
+
+auto Seen(const UndoResult& r) {
+    return std::tuple(r.done, static_cast<int>(r.action), r.rect.x, r.rect.y, r.rect.w, r.rect.h, r.layerIndex,
+                      r.width, r.height);
+}
+
+// The result comes from the values the record keeps: an edit names its layer and the part
+// of the canvas to redraw (none, a plain recompose, when the change lies wholly outside
+// the canvas); a canvas change names the size it returns to. The same again after a
+// round, from the records that undo and redo rebuilt.
+TEST(UndoHistory, ResultsNameWhatTheViewRedraws) {
+    struct Case {
+        const char* name;
+        std::function<void(Doc&)> op;
+        UndoResult undo, redo;
+    };
+    const Case cases[] = {
+        {"dots on layer 1",
+         [](Doc& d) {
+             SetCurrent(d.s.doc, 1, false);
+             Dots(d, {{150, 150}, {160, 170}});
+         },
+         Expect(UndoResult::RedrawRect, Rect{150, 150, 11, 21}, 1, 0, 0),
+         Expect(UndoResult::RedrawRect, Rect{150, 150, 11, 21}, 1, 0, 0)},
+        {"dots outside the canvas",
+         [](Doc& d) {
+             Blob(d.s.doc.currentLayer->image, 250, 40, 40, 20, 0);
+             MoveTool(d, 40, 0);  // the layer's table now reaches past the right edge
+             d.s.undo.Clear();
+             Dots(d, {{320, 45}, {330, 50}});
+         },
+         Expect(UndoResult::Recompose, Rect{-1, 0, 0, 0}, 0, 0, 0),
+         Expect(UndoResult::Recompose, Rect{-1, 0, 0, 0}, 0, 0, 0)},
+        {"canvas resize", [](Doc& d) { ResizeCanvas(d, 30, -20, 250, 260); },
+         Expect(UndoResult::CanvasSize, Rect{}, -1, 300, 200), Expect(UndoResult::CanvasSize, Rect{}, -1, 250, 260)},
+        {"canvas scale", [](Doc& d) { ScaleCanvas(d); }, Expect(UndoResult::CanvasSizeDpi, Rect{}, -1, 300, 200),
+         Expect(UndoResult::CanvasSizeDpi, Rect{}, -1, 150, 100)},
+    };
+    for (const Case& c : cases) {
+        Doc d(3);
+        c.op(d);
+        ASSERT_EQ(d.s.undo.Count(), 1) << c.name;
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(Seen(Undo(d.s)), Seen(c.undo)) << c.name << " undo " << round;
+            EXPECT_EQ(Seen(Redo(d.s)), Seen(c.redo)) << c.name << " redo " << round;
+        }
+    }
 }
 
 // --- random sequences against snapshots ---
