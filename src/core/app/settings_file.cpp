@@ -6,6 +6,7 @@
 #include "app/ini_file.h"
 #include "util/atomic_file.h"
 #include "util/whole_file.h"
+#include "view/view_flags.h"
 
 namespace nibora {
 
@@ -265,7 +266,7 @@ bool ReadSettingsFromBytes(std::span<const uint8_t> bytes, Settings& settings, W
 
     // Mirror display and full screen always start off. A paper index above 4 stays as
     // read (and is written back so); PaperColour takes entry 0 for it.
-    settings.env.etcViewFlag = static_cast<uint16_t>(settings.env.etcViewFlag & ~0x12u);
+    settings.env.etcViewFlag = static_cast<uint16_t>(settings.env.etcViewFlag & ~kViewFlagsNotKept);
     return true;
 }
 

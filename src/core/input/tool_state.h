@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "session/draw_operation.h"
+#include "session/option_flags.h"
 #include "draw/dot_line.h"
 #include "image/bit_image.h"
 #include "image/box.h"
@@ -95,14 +96,10 @@ enum PointerButton : uint8_t {
 // Bits of DragRecord::pressMods.
 enum PressMod : uint8_t { kModCtrl = 1, kModShift = 2, kModAlt = 4, kModEnter = 8 };
 
-// Bits of the settings the pointer code reads.
+// Bits of the settings the pointer code reads (OptFlag's: session/option_flags.h).
 inline constexpr uint16_t kToolDotThinLine = 0x100;
 inline constexpr uint16_t kToolDotEraserBrush = 0x200;  // dot free line draws with an eraser brush
 inline constexpr uint16_t kToolDotRightErase = 0x400;   // right button: one-pixel eraser
-inline constexpr uint32_t kOptPenTailSwitchesBrush = 0x10;
-inline constexpr uint32_t kOptBrushCircle = 0x20;
-inline constexpr uint32_t kOptLineStatus = 0x80;
-inline constexpr uint32_t kOptUseMousePosition = 0x10000;
 
 // Window points collected by the spline drag, with the pressure flag of each.
 struct PointList {

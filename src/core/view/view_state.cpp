@@ -65,7 +65,7 @@ void ViewState::RecomputeTrig() {
     trig.sinPos = std::sin(theta);
 }
 
-void ViewState::ApplyViewFlags(uint32_t viewFlags) {
+void ViewState::ApplyViewFlags(uint16_t viewFlags) {
     settings.showGrid = (viewFlags & kViewFlagGrid) != 0;
     mirrored = (viewFlags & kViewFlagMirror) != 0;
     settings.showScrollBars = (viewFlags & kViewFlagScrollBars) != 0;

@@ -7,6 +7,7 @@
 
 #include "image/box.h"
 #include "image/rgb_image.h"
+#include "view/view_flags.h"
 
 namespace nibora {
 
@@ -22,12 +23,6 @@ struct ViewPointF {
 inline constexpr int32_t kMinZoom = 5;
 inline constexpr int32_t kMaxZoom = 800;
 inline constexpr int32_t kMaxAngle = 18000;  // hundredths of a degree
-
-// Bits of the application's view flags that the view follows.
-inline constexpr uint32_t kViewFlagGrid = 0x001;
-inline constexpr uint32_t kViewFlagMirror = 0x002;
-inline constexpr uint32_t kViewFlagScrollBars = 0x008;
-inline constexpr uint32_t kViewFlagSplit = 0x080;
 
 // Cached trigonometry of the transform, recomputed after every zoom or angle change.
 struct ViewTrig {
@@ -79,8 +74,8 @@ struct ViewState {
     // Start values: zoom from settings.defScale, no rotation, no scroll.
     void Init();
     void RecomputeTrig();
-    // Follows the grid, mirror, scroll-bar and split bits of the application's flags.
-    void ApplyViewFlags(uint32_t viewFlags);
+    // Follows the grid, mirror, scroll-bar and split bits of ViewFlags (view/view_flags.h).
+    void ApplyViewFlags(uint16_t viewFlags);
 
     int32_t RefX() const { return clientW / 2 - viewScroll.x; }
     int32_t RefY() const { return clientH / 2 - viewScroll.y; }

@@ -1,0 +1,60 @@
+#pragma once
+// What a command needs from the window it runs in (app/command_table.h): the document-level
+// flows with their dialogs and questions, message boxes, the wait dialog, the window itself,
+// and showing what the command changed. The main window implements it; tests record the
+// calls. Texts and paths are UTF-8.
+#include <filesystem>
+#include <string>
+
+#include "app/job.h"
+#include "util/message_sink.h"
+
+namespace nibora {
+
+// ShowMessage (MessageSink): the message box of a numbered text.
+class CommandHost : public MessageSink {
+public:
+    // The flows of the File menu, each with its dialogs, questions and messages.
+    virtual void NewDocument() = 0;
+    // path empty with ask: the open dialog first. The open result (0: opened).
+    virtual int OpenFlow(const std::string& path, bool ask) = 0;
+    // format: -1 all formats, else the save-in-format index. True when saved.
+    virtual bool SaveFlow(bool alwaysAsk, int format) = 0;
+    // True when the document may be discarded (not modified, saved, or "No").
+    virtual bool ModifiedCheck() = 0;
+    virtual void RemoveRecentFile(int index) = 0;
+    // Empty for an untitled document.
+    virtual std::string DocumentPath() const = 0;
+
+    // File dialogs. filter: "Name\t*.a;*.b\t" pairs as the language texts hold them.
+    // Empty when cancelled.
+    virtual std::string AskOpenPath(const std::string& filter, const std::string& dir) = 0;
+    virtual std::string AskSavePath(const std::string& filter, const std::string& suffix, const std::string& dir,
+                                    const std::u16string& name) = 0;
+
+    // Runs a job behind the wait dialog and returns its result.
+    virtual int RunJob(const Job& job) = 0;
+
+    // Message boxes with a plain text.
+    virtual void ShowWarningText(const std::string& text) = 0;
+    virtual void ShowErrorText(const std::string& text) = 0;
+
+    // The window and the desktop.
+    virtual void CloseWindow() = 0;
+    virtual void SetFullScreen(bool on) = 0;
+    virtual void ShowVersion() = 0;
+    virtual void OpenLocalFile(const std::filesystem::path& path) = 0;
+    virtual void OpenUrl(const std::string& url) = 0;
+    // Loads the language with that code (empty: the built-in texts).
+    virtual void ChooseLanguage(const std::string& code) = 0;
+
+    // Showing what changed.
+    virtual void RefreshAll() = 0;          // the layers: recompose everything and redraw
+    virtual void RedrawView() = 0;          // what the view draws over the canvas
+    virtual void ViewChanged() = 0;         // zoom, angle, mirror, scroll or the scroll bars
+    virtual void StatusTextsChanged() = 0;  // size, DPI and zoom texts
+    virtual void ToolChanged() = 0;         // the tool or its sub-type: chooser and hint
+    virtual void TextsChanged() = 0;        // the language: menus and labels
+};
+
+}  // namespace nibora
