@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "session/brush_stroke.h"
+#include "session/canvas_redraw.h"
 #include "doc/document_ops.h"
 #include "session/draw_operation.h"
 #include "util/message_sink.h"
@@ -257,6 +258,63 @@ TEST(UndoHistory, EveryKindUndoesAndRedoes) {
             if (files) {
                 EXPECT_EQ(d.TempFiles(), d.s.undo.storage.FilesInUse());
             }
+        }
+    }
+}
+
+// What a window shows of the session: the composed image and every layer's thumbnail.
+struct Shown {
+    int width, height;
+    std::vector<uint32_t> canvas;
+    std::vector<std::vector<uint32_t>> thumbnails;  // bottom first
+    bool operator==(const Shown&) const = default;
+};
+
+std::vector<uint32_t> Pixels(const RgbImage& img) {
+    std::vector<uint32_t> v;
+    for (int y = 0; y < img.Height(); ++y) v.insert(v.end(), img.Row(y), img.Row(y) + img.Width());
+    return v;
+}
+
+Shown WhatIsShown(const CanvasState& s) {
+    Shown shown{s.canvasImage.Width(), s.canvasImage.Height(), Pixels(s.canvasImage), {}};
+    for (const Layer* l = s.doc.layers.Bottom(); l; l = l->above) shown.thumbnails.push_back(Pixels(l->thumbnail));
+    return shown;
+}
+
+// The composed image, recomposed, and all thumbnails follow an undone or redone canvas
+// size change without anyone else's help.
+TEST(UndoHistory, ComposedImageAndThumbnailsFollowTheCanvasSize) {
+    const KindCase cases[] = {
+        {"11 canvas resize", [](Doc& d) { ResizeCanvas(d, 30, -20, 250, 260); }},
+        {"14 canvas scale", [](Doc& d) { ScaleCanvas(d); }},
+    };
+    auto composeAndThumbnails = [](CanvasState& s) {
+        ASSERT_TRUE(FitCanvasImage(s));
+        RecomposeAll(s);
+        for (Layer* l = s.doc.layers.Bottom(); l; l = l->above) BuildThumbnail(*l, s.doc.width, s.doc.height);
+    };
+    for (const KindCase& c : cases) {
+        Doc d(2);
+        Blob(d.s.doc.layers.LayerAt(0)->image, 20, 30, 90, 50, 60);
+        Blob(d.s.doc.layers.LayerAt(1)->image, 150, 100, 100, 60, 200);
+        d.s.doc.layers.LayerAt(0)->colour = 0xFF0000;
+        d.s.doc.paperColour = 0x20C0E0;
+        composeAndThumbnails(d.s);
+        const Shown before = WhatIsShown(d.s);
+        c.op(d);
+        composeAndThumbnails(d.s);
+        const Shown after = WhatIsShown(d.s);
+        for (size_t i = 0; i < before.thumbnails.size(); ++i)
+            ASSERT_NE(before.thumbnails[i], after.thumbnails[i]) << c.name << ": thumbnail " << i << " the same";
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(Undo(d.s).done) << c.name;
+            EXPECT_EQ(d.s.drawContext.canvasWidth, 300) << c.name;
+            EXPECT_EQ(d.s.drawContext.canvasHeight, 200) << c.name;
+            EXPECT_TRUE(WhatIsShown(d.s) == before) << c.name << " undo " << round;
+            ASSERT_TRUE(Redo(d.s).done) << c.name;
+            EXPECT_EQ(d.s.drawContext.canvasWidth, after.width) << c.name;
+            EXPECT_TRUE(WhatIsShown(d.s) == after) << c.name << " redo " << round;
         }
     }
 }

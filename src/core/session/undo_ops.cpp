@@ -6,6 +6,7 @@
 
 #include "doc/document_ops.h"
 #include "doc/document_recorder.h"
+#include "session/canvas_redraw.h"
 #include "undo/layer_block.h"
 #include "undo/undo_storage.h"
 
@@ -592,6 +593,20 @@ UndoResult Apply(CanvasState& s, const UndoRecord& r) {
     }
 }
 
+// The session follows the document: the drawing context takes the canvas size; after a
+// canvas-size change the composed image is remade at the new size and recomposed, and
+// every thumbnail rebuilt; otherwise the current layer's stale thumbnail is.
+void FollowDocument(CanvasState& s, const UndoResult& res) {
+    s.drawContext.canvasWidth = s.doc.width;
+    s.drawContext.canvasHeight = s.doc.height;
+    if (res.action == UndoResult::CanvasSize || res.action == UndoResult::CanvasSizeDpi) {
+        if (FitCanvasImage(s)) RecomposeAll(s);
+        for (Layer* l = s.doc.layers.Bottom(); l; l = l->above) Thumbnail(s, *l);
+    } else if (s.doc.currentLayer && s.doc.currentLayer->thumbnailStale) {
+        Thumbnail(s, *s.doc.currentLayer);
+    }
+}
+
 }  // namespace
 
 void AttachUndoRecorder(CanvasState& s) {
@@ -607,7 +622,8 @@ UndoResult Undo(CanvasState& s) {
     UndoRecord* reverse = h.At(h.CurrentPosition() + 1);
     BuildReverse(s, *r, *reverse);
     h.StepBack();
-    UndoResult res = Apply(s, *r);
+    const UndoResult res = Apply(s, *r);
+    FollowDocument(s, res);
     // The document differs from the saved one after any undo, also one that reuses an
     // existing record.
     h.modified = 1;
@@ -622,7 +638,8 @@ UndoResult Redo(CanvasState& s) {
     if (!slot || !r) return {};
     BuildReverse(s, *r, *slot);
     h.StepForward();
-    UndoResult res = Apply(s, *r);
+    const UndoResult res = Apply(s, *r);
+    FollowDocument(s, res);
     h.modified = 1;
     return res;
 }

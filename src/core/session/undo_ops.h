@@ -9,13 +9,14 @@ namespace nibora {
 
 class DocumentRecorder;
 
-// What the view has to do after an undo or redo.
+// What the view has to do after an undo or redo (the session has already followed the
+// document: see Undo).
 struct UndoResult {
     enum Action : int {
         RedrawRect = -1,       // recompose and redraw rect; layerIndex's thumbnail is stale
         Recompose = 0,
         RecomposeLayers = 1,   // and refresh the layer window
-        CanvasSize = 2,        // the canvas is now width x height: resize, all thumbnails, title
+        CanvasSize = 2,        // the canvas is now width x height: recentre the view, title
         CanvasSizeDpi = 3,     // the same, and show the new dpi
     };
     bool done = false;
@@ -25,6 +26,10 @@ struct UndoResult {
     int width = 0, height = 0;
 };
 
+// Undo and redo leave the session following the document: the drawing context has the
+// canvas size and the current layer's thumbnail is up to date; after a canvas-size change
+// canvasImage has the new size, recomposed, and every thumbnail is rebuilt. Otherwise the
+// caller recomposes what the result names.
 UndoResult Undo(CanvasState& s);
 UndoResult Redo(CanvasState& s);
 
