@@ -6,9 +6,9 @@
 #include <QLocale>
 #include <QMessageBox>
 
-#include "app/settings_file.h"
 #include "app/builtin_texts.h"
-#include "doc/document_ops.h"
+#include "app/document_setup.h"
+#include "app/settings_file.h"
 #include "format/image_reader.h"
 #include "dialogs.h"
 #include "document_controller.h"
@@ -105,30 +105,11 @@ bool Application::StartUp(const QStringList& arguments) {
 
     LoadLists();
 
-    state_.doc.paperColour = PaperColour(settings_.env);
     // One generator for the drawing engine, seeded from the clock at start-up.
-    state_.drawContext.random.Seed(static_cast<uint32_t>(
+    const auto seed = static_cast<uint32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count()));
-    state_.tools = settings_.draw;
-    state_.headTail = settings_.env.headTail;
-    view_.settings.defScale = settings_.env.defScale;
-    view_.settings.scaleAddUp = settings_.env.scaleAddUp;
-    view_.settings.scaleAddDown = settings_.env.scaleAddDown;
-    view_.settings.rotateAdd = settings_.env.rotateAdd;
-    view_.settings.canvasBkCol = settings_.env.canvasBkCol;
-    view_.settings.gridW = settings_.env.gridW;
-    view_.settings.gridH = settings_.env.gridH;
-    view_.settings.gridCol = settings_.env.gridCol;
-    view_.settings.gridCouX = settings_.env.gridCouX;
-    view_.settings.gridCouY = settings_.env.gridCouY;
-    view_.settings.gridCouCol = settings_.env.gridCouCol;
-    view_.Init();
-    if (!NewCanvas(state_, settings_.env.defImgW, settings_.env.defImgH, settings_.env.lastDpi, true) &&
-        !NewCanvas(state_, 400, 400, 96, true)) {
-        return false;
-    }
-    DocumentController::InitDocument(*this);
+            .count());
+    if (!StartSession(state_, view_, settings_, TempDir(), seed)) return false;
 
     window_ = std::make_unique<MainWindow>(*this);
     DocumentController::InitDocument(*this);
@@ -145,8 +126,7 @@ void Application::Shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
     if (window_) window_->StoreLayout();
-    settings_.draw = state_.tools;
-    settings_.env.headTail = state_.headTail;
+    KeepSessionSettings(state_, settings_);
     PrepareConfigDir(paths_);
     WriteSettings(ConfigFile("config.ini"), settings_, layout_);
     SaveLists();

@@ -10,7 +10,9 @@
 #include <QSpinBox>
 
 #include "app/dialog_texts.h"
+#include "app/save_options.h"
 #include "app/text_table.h"
+#include "session/settings.h"
 
 namespace nibora::ui {
 
@@ -54,14 +56,16 @@ QString Dialogs::AskSavePath(QWidget* parent, const QString& filter, const QStri
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(defaultSuffix);
     if (!name.isEmpty()) dialog.selectFile(name);
-    // The format fields: PNG level and JPEG quality, enabled when the flow offers them.
+    // The format fields: PNG level and JPEG quality, enabled when the flow offers them,
+    // else showing the values of the default SaveOpt.
     QSpinBox* level = nullptr;
     QSpinBox* quality = nullptr;
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
         using namespace save_dialog;
-        level = Field(&dialog, kPngLevel, 0, 9, pngLevel ? *pngLevel : 6);
+        const SaveFormatFields defaults = UnpackSaveOpt(EnvSettings{}.saveOpt);
+        level = Field(&dialog, kPngLevel, 0, 9, pngLevel ? *pngLevel : defaults.pngLevel);
         level->setEnabled(pngLevel != nullptr);
-        quality = Field(&dialog, kJpegQuality, 1, 100, jpegQuality ? *jpegQuality : 85);
+        quality = Field(&dialog, kJpegQuality, 1, 100, jpegQuality ? *jpegQuality : defaults.jpegQuality);
         quality->setEnabled(jpegQuality != nullptr);
         const int row = grid->rowCount();
         grid->addWidget(Label(&dialog, *this, kDialog, kPngLevelLabel), row, 0);

@@ -1,25 +1,18 @@
 #include "document_controller.h"
 
-#include <algorithm>
-
+#include "app/document_setup.h"
 #include "app/file_jobs.h"
+#include "app/save_options.h"
 #include "session/undo_ops.h"
 #include "application.h"
 #include "canvas_widget.h"
-#include "image/layer.h"
 #include "main_window.h"
 
 namespace nibora::ui {
 
 void DocumentController::InitDocument(Application& app) {
     CanvasState& s = app.State();
-    AttachUndoRecorder(s);
-    s.undo.limit = std::max<int>(1, app.Config().env.undoCnt);
-    s.undo.storage.tempDir = app.TempDir();
-    s.undo.storage.preferFiles = app.Config().env.optFlag & 0x08;
-    s.drawContext.canvasWidth = s.doc.width;
-    s.drawContext.canvasHeight = s.doc.height;
-    s.doc.paperColour = PaperColour(app.Config().env);
+    SetUpDocument(s, app.Config().env, app.TempDir());
     if (MainWindow* w = app.Window()) {
         s.editObserver = w->Canvas();
         s.messages = w->Canvas();
@@ -33,16 +26,8 @@ void DocumentController::ClearHistory(Application& app) {
 
 static bool ApplyUndoResult(Application& app, const UndoResult& r) {
     if (!r.done) return false;
-    CanvasState& s = app.State();
-    s.drawContext.canvasWidth = s.doc.width;
-    s.drawContext.canvasHeight = s.doc.height;
     if (r.action == UndoResult::CanvasSize || r.action == UndoResult::CanvasSizeDpi) {
-        // The canvas changed size: the composed image follows, every thumbnail too.
-        s.canvasImage.Create(s.doc.width, s.doc.height);
-        for (Layer* l = s.doc.layers.Bottom(); l; l = l->above) BuildThumbnail(*l, s.doc.width, s.doc.height);
-        app.View().ResetViewOrigin(s.doc.width, s.doc.height);
-    } else if (s.doc.currentLayer && s.doc.currentLayer->thumbnailStale) {
-        BuildThumbnail(*s.doc.currentLayer, s.doc.width, s.doc.height);
+        app.View().ResetViewOrigin(app.State().doc.width, app.State().doc.height);
     }
     return true;
 }
@@ -55,7 +40,7 @@ void DocumentController::SetModified(Application& app, bool modified) { app.Stat
 
 static FileJobOptions JobOptions(Application& app) {
     FileJobOptions options;
-    options.pngLevel = static_cast<int>((app.Config().env.saveOpt >> 8) & 15);
+    options.pngLevel = UnpackSaveOpt(app.Config().env.saveOpt).pngLevel;
     options.pauses.enabled = app.GetOptions().jobPauses;
     return options;
 }

@@ -20,6 +20,7 @@
 #include "image/layer.h"
 #include "image/layer_list.h"
 #include "util/atomic_file.h"
+#include "util/byte_io.h"
 #include "util/whole_file.h"
 
 namespace nibora {
@@ -144,6 +145,21 @@ fs::path WriteDamagedSecondLayer(const fs::path& path) {
     return path;
 }
 
+// A document whose header claims a canvas 10000 pixels wide: refused before it is read.
+fs::path WriteOversizedDocument(const fs::path& path) {
+    CanvasState doc;
+    EXPECT_TRUE(NewCanvas(doc, 20, 20, 96, true));
+    NullProgress p;
+    EXPECT_TRUE(SaveFile(doc, path, p));
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(ReadWholeFile(path, bytes), FileReadResult::Ok);
+    const size_t header = 16 + LoadU32LE(bytes.data() + 12);  // after the magic and the text block
+    bytes[header + 2] = 0x10;  // width 10000
+    bytes[header + 3] = 0x27;
+    EXPECT_TRUE(WriteFileAtomic(path, bytes));
+    return path;
+}
+
 // Whether a failed open kept the old document (so its path and undo history still belong
 // to it) or replaced it (so the window must show it untitled with an empty history).
 TEST_F(FileJobsTest, FailedOpenTellsWhetherTheOldDocumentSurvived) {
@@ -153,6 +169,7 @@ TEST_F(FileJobsTest, FailedOpenTellsWhetherTheOldDocumentSurvived) {
     ASSERT_TRUE(wide.Create(10000, 1));
     ASSERT_TRUE(savePng(wide, dir_ / "wide.png", 1, false, -1));
     WriteDamagedSecondLayer(dir_ / "damaged.nbd");
+    WriteOversizedDocument(dir_ / "huge.nbd");
 
     struct Case {
         const char* file;
@@ -165,6 +182,7 @@ TEST_F(FileJobsTest, FailedOpenTellsWhetherTheOldDocumentSurvived) {
         {"junk.png", ReadResult::LoadFailed, 41000, OpenFate::Unchanged},
         {"v2.nbd", ReadResult::FormatError, 41004, OpenFate::Unchanged},
         {"wide.png", ReadResult::TooLarge, 41002, OpenFate::Unchanged},
+        {"huge.nbd", ReadResult::NoMemory, 41005, OpenFate::Unchanged},
         {"damaged.nbd", ReadResult::Damaged, 41001, OpenFate::Untitled},
     };
     for (const Case& c : cases) {

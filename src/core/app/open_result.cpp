@@ -1,14 +1,10 @@
 #include "app/open_result.h"
 
-#include "session/canvas_state.h"
+#include "app/document_setup.h"
 #include "doc/document_ops.h"
+#include "session/canvas_state.h"
 
 namespace nibora {
-
-namespace {
-constexpr int kFallbackSide = 400;
-constexpr int kFallbackDpi = 96;
-}  // namespace
 
 OpenFate OpenOutcome::Fate() const {
     if (result == ReadResult::Ok) return OpenFate::Opened;
@@ -20,9 +16,7 @@ bool OldDocumentKept(const CanvasState& state, const Layer* currentBefore) {
 }
 
 bool CompleteOpenedDocument(CanvasState& state) {
-    if (state.doc.layers.Count() == 0 && !NewCanvas(state, kFallbackSide, kFallbackSide, kFallbackDpi, true)) {
-        return false;
-    }
+    if (state.doc.layers.Count() == 0 && !NewBlankDocument(state)) return false;
     if (state.doc.currentLayer == nullptr) SetCurrent(state.doc, 0, false);
     return true;
 }

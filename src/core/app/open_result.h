@@ -32,9 +32,8 @@ struct OpenOutcome {
 // document is still there exactly when it had a current layer and that is still current.
 bool OldDocumentKept(const CanvasState& state, const Layer* currentBefore);
 
-// Makes a document that a read left incomplete usable: without layers it becomes a blank
-// 400 x 400 document at 96 DPI with one layer, otherwise its top layer becomes current
-// when none is. False when even the blank document cannot be made.
+// Makes a document that a read left incomplete usable: without layers it becomes the
+// blank document (NewBlankDocument), otherwise its top layer becomes current when none is. False when even the blank document cannot be made.
 bool CompleteOpenedDocument(CanvasState& state);
 
 }  // namespace nibora
