@@ -3,7 +3,6 @@
 #include "app/document_setup.h"
 #include "app/file_jobs.h"
 #include "app/save_options.h"
-#include "session/undo_ops.h"
 #include "application.h"
 #include "canvas_widget.h"
 #include "main_window.h"
@@ -24,16 +23,6 @@ void DocumentController::ClearHistory(Application& app) {
     app.State().undo.modified = 0;
 }
 
-static bool ApplyUndoResult(Application& app, const UndoResult& r) {
-    if (!r.done) return false;
-    if (r.action == UndoResult::CanvasSize || r.action == UndoResult::CanvasSizeDpi) {
-        app.View().ResetViewOrigin(app.State().doc.width, app.State().doc.height);
-    }
-    return true;
-}
-
-bool DocumentController::Undo(Application& app) { return ApplyUndoResult(app, nibora::Undo(app.State())); }
-bool DocumentController::Redo(Application& app) { return ApplyUndoResult(app, nibora::Redo(app.State())); }
 bool DocumentController::IsModified(Application& app) { return app.State().undo.modified != 0; }
 void DocumentController::SetModified(Application& app, bool modified) { app.State().undo.modified = modified ? 1 : 0; }
 

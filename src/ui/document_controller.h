@@ -1,6 +1,7 @@
 #pragma once
-// Ties the document to the undo history and the drawing engine, and offers the editing
-// commands the windows share (undo, redo, the modified flag).
+// Ties the document to the undo history and the drawing engine, and offers what the
+// windows share about it (the modified flag, the open and save jobs; undo and redo are
+// commands of app/command_table.h).
 #include <QString>
 
 #include "app/job.h"
@@ -15,9 +16,6 @@ public:
     // After a new or opened document: drawing context, undo recorder and limits.
     static void InitDocument(Application& app);
     static void ClearHistory(Application& app);
-    // True when something changed.
-    static bool Undo(Application& app);
-    static bool Redo(Application& app);
     static bool IsModified(Application& app);
     static void SetModified(Application& app, bool modified);
 

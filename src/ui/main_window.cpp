@@ -23,56 +23,25 @@
 #include <QWindow>
 
 #include "app/builtin_texts.h"
+#include "app/command_table.h"
 #include "app/document_setup.h"
 #include "app/recent_files.h"
 #include "app/save_options.h"
 #include "session/canvas_redraw.h"
-#include "doc/document_ops.h"
 #include "app/menu_model.h"
 #include "application.h"
 #include "canvas_area.h"
 #include "canvas_widget.h"
 #include "dialogs.h"
 #include "document_controller.h"
-#include "format/image_reader.h"
-#include "format/png_codec.h"
 #include "input/virtual_key.h"
-#include "view/view_commands.h"
+#include "session/option_flags.h"
 #include "view/view_status_text.h"
 #include "wait_dialog.h"
 
 namespace nibora::ui {
 
 namespace {
-
-// View flag bits.
-constexpr uint16_t kFlagGrid = 0x001;
-constexpr uint16_t kFlagMirror = 0x002;
-constexpr uint16_t kFlagAnimEdit = 0x004;
-constexpr uint16_t kFlagScrollBars = 0x008;
-constexpr uint16_t kFlagFullScreen = 0x010;
-constexpr uint16_t kFlagWindowsHidden = 0x020;
-constexpr uint16_t kFlagSplit = 0x080;
-constexpr uint16_t kFlagAnimLoop = 0x100;
-
-// OptFlag bits of the save flow and the title.
-constexpr uint32_t kOptAskOverwrite = 0x01;
-constexpr uint32_t kOptTitleNameOnly = 0x02;
-constexpr uint32_t kOptAskNonNbd = 0x40;
-
-// Commands whose work exists in this program so far; the others are shown disabled.
-bool CommandImplemented(int id) {
-    switch (id) {
-        case 10000: case 10001: case 10003: case 10004: case 10052: case 10009:
-        case 10100: case 10101: case 10108: case 10109:
-        case 10411: case 10412: case 10413: case 10415: case 10416: case 10417:
-        case 10550: case 10600: case 10601: case 10602:
-            return true;
-        default:
-            return (id >= 8000 && id <= 8009) || (id >= 8100 && id <= 8159) ||
-                   (id >= 12000 && id <= 12017 && id != 12013);
-    }
-}
 
 QString QtFilter(const std::string& text) {
     // "Name\t*.a;*.b\t..." pairs become Qt's "Name (*.a *.b);;..." form.
@@ -99,7 +68,52 @@ QString DirectoryOf(const QString& path) {
 
 }  // namespace
 
-MainWindow::MainWindow(Application& app) : app_(app) {
+// The window's part of the commands: dialogs, flows, messages and what is shown.
+class MainWindow::Host final : public CommandHost {
+public:
+    explicit Host(MainWindow& window) : w_(window), app_(window.app_) {}
+
+    void ShowMessage(int textId) override { app_.ShowError(textId); }
+    void NewDocument() override { w_.NewDocument(); }
+    int OpenFlow(const std::string& path, bool ask) override { return w_.OpenFlow(QString::fromStdString(path), ask); }
+    bool SaveFlow(bool alwaysAsk, int format) override { return w_.SaveFlow(alwaysAsk, format); }
+    bool ModifiedCheck() override { return w_.ModifiedCheck(); }
+    void RemoveRecentFile(int index) override { w_.RemoveRecentFile(index); }
+    std::string DocumentPath() const override { return app_.documentPath.toStdString(); }
+    std::string AskOpenPath(const std::string& filter, const std::string& dir) override {
+        return app_.Ui().AskOpenPath(&w_, QtFilter(filter), QString::fromStdString(dir)).toStdString();
+    }
+    std::string AskSavePath(const std::string& filter, const std::string& suffix, const std::string& dir,
+                            const std::u16string& name) override {
+        return app_.Ui()
+            .AskSavePath(&w_, QtFilter(filter), QString::fromStdString(suffix), QString::fromStdString(dir),
+                         QString::fromStdU16String(name), nullptr, nullptr)
+            .toStdString();
+    }
+    int RunJob(const Job& job) override { return WaitDialog::Run(&w_, job); }
+    void ShowWarningText(const std::string& text) override { app_.Ui().Warning(&w_, QString::fromStdString(text)); }
+    void ShowErrorText(const std::string& text) override { app_.Ui().Error(&w_, QString::fromStdString(text)); }
+    void CloseWindow() override { w_.close(); }
+    void SetFullScreen(bool on) override { w_.SetFullScreen(on); }
+    void ShowVersion() override { w_.ShowVersion(); }
+    void OpenLocalFile(const std::filesystem::path& path) override {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
+    }
+    void OpenUrl(const std::string& url) override { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }
+    void ChooseLanguage(const std::string& code) override { app_.ChooseLanguage(code); }
+    void RefreshAll() override { w_.RefreshAll(); }
+    void RedrawView() override { w_.Canvas()->RedrawView(); }
+    void ViewChanged() override { w_.Canvas()->ViewChanged(); }
+    void StatusTextsChanged() override { w_.UpdateStatusTexts(); }
+    void ToolChanged() override { w_.SyncToolBar(); }
+    void TextsChanged() override { w_.ApplyLanguage(); }
+
+private:
+    MainWindow& w_;
+    Application& app_;
+};
+
+MainWindow::MainWindow(Application& app) : app_(app), host_(std::make_unique<Host>(*this)) {
     setObjectName(QStringLiteral("Main"));
     setAcceptDrops(true);
     setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -112,7 +126,6 @@ MainWindow::MainWindow(Application& app) : app_(app) {
     BuildToolBar();
     ApplyLanguage();
     RebuildRecentMenu();
-    app_.View().settings.showScrollBars = app_.Config().env.etcViewFlag & kFlagScrollBars;
     app_.View().ApplyViewFlags(app_.Config().env.etcViewFlag);
     UpdateTitle();
     UpdateStatusTexts();
@@ -129,7 +142,10 @@ QAction* MainWindow::Action(int command) const {
     return it == actions_.end() ? nullptr : it->second;
 }
 
-bool MainWindow::IsImplemented(int command) const { return CommandImplemented(command); }
+CommandContext MainWindow::Context() {
+    return {app_.State(), app_.View(), app_.Config(), app_.Brushes(), app_.Keys(),
+            app_.Tool(),  app_.Texts(), app_.Paths(), *host_};
+}
 
 // --- menus ---
 
@@ -158,7 +174,7 @@ void MainWindow::AddMenuItems(QMenu* menu, const std::vector<MenuItem>& items, i
                                                                        static_cast<int>(acc->keyText.size()))));
                     action->setShortcutContext(Qt::WindowShortcut);
                 }
-                action->setEnabled(IsImplemented(item.id));
+                action->setEnabled(CommandEnabled(Context(), item.id));
                 const int id = item.id;
                 connect(action, &QAction::triggered, this, [this, id] { Dispatch(id); });
                 menu->addAction(action);
@@ -192,7 +208,7 @@ void MainWindow::BuildMenus() {
         if (actions_.count(acc.command)) continue;
         auto* action = new QAction(this);
         action->setObjectName(QString::number(acc.command));
-        action->setEnabled(IsImplemented(acc.command));
+        action->setEnabled(CommandEnabled(Context(), acc.command));
         action->setShortcut(QKeySequence(QString::fromUtf8(acc.keyText.data(), static_cast<int>(acc.keyText.size()))));
         action->setShortcutContext(Qt::WindowShortcut);
         const int id = acc.command;
@@ -266,23 +282,14 @@ void MainWindow::RebuildLanguageMenu() {
 }
 
 void MainWindow::UpdateViewChecks() {
-    const uint16_t flags = app_.Config().env.etcViewFlag;
-    const std::pair<int, uint16_t> checks[] = {{10412, kFlagGrid},       {10417, kFlagSplit},
-                                               {10413, kFlagMirror},     {10414, kFlagAnimEdit},
-                                               {10415, kFlagFullScreen}, {10416, kFlagScrollBars},
-                                               {10460, kFlagAnimLoop}};
-    for (auto [id, bit] : checks) {
-        if (QAction* a = Action(id)) {
-            a->setCheckable(true);
-            a->setChecked(flags & bit);
-        }
-    }
-    const uint16_t windows = app_.Config().env.winViewFlag;
-    const std::pair<int, int> windowBits[] = {{10400, 0}, {10401, 1}, {10403, 2}, {10402, 3}, {10404, 4}, {10405, 5}};
-    for (auto [id, bit] : windowBits) {
-        if (QAction* a = Action(id)) {
-            a->setCheckable(true);
-            a->setChecked(windows & (1u << bit));
+    const CommandContext context = Context();
+    for (const CommandEntry& e : CommandTable()) {
+        if (!e.checked) continue;
+        for (int id = e.first; id <= e.last; ++id) {
+            if (QAction* a = Action(id)) {
+                a->setCheckable(true);
+                a->setChecked(CommandChecked(context, id));
+            }
         }
     }
 }
@@ -300,15 +307,10 @@ void MainWindow::BuildToolBar() {
     for (int t = 0; t < kToolCount; ++t) toolBox_->addItem(app_.Text(40200 + t));
     bar->addWidget(toolBox_);
     bar->addWidget(subTypeBox_);
-    connect(toolBox_, &QComboBox::activated, this, [this](int index) {
-        app_.State().tools.toolNo = static_cast<uint8_t>(index);
-        SyncToolBar();
-    });
-    connect(subTypeBox_, &QComboBox::activated, this, [this](int index) {
-        CanvasState& s = app_.State();
-        s.tools.toolDrawType[s.tools.toolNo] = static_cast<uint8_t>(index);
-        SyncToolBar();
-    });
+    // The tool window's commands: tool 2000 + n, and the sub-type buttons of the tool's bar.
+    connect(toolBox_, &QComboBox::activated, this, [this](int index) { Dispatch(2000 + index); });
+    connect(subTypeBox_, &QComboBox::activated, this,
+            [this](int index) { Dispatch(SubTypeCommand(app_.State().tools.toolNo, index)); });
     SyncToolBar();
 }
 
@@ -503,76 +505,8 @@ void MainWindow::NewDocument() {
 // --- dispatch ---
 
 bool MainWindow::Dispatch(int command) {
-    Settings& cfg = app_.Config();
-    CanvasState& s = app_.State();
-    ViewState& view = app_.View();
-    if (command >= 8000 && command <= 8009) {
-        const int index = command - 8000;
-        const QString path = QString::fromStdString(cfg.recentFiles[index]);
-        if (path.isEmpty()) return true;
-        if (!QFileInfo::exists(path)) {
-            app_.Ui().Warning(this, QStringLiteral("no file"));
-            RemoveRecentFile(index);
-            return true;
-        }
-        if (ModifiedCheck()) OpenFlow(path, false);
-        return true;
-    }
-    if (command >= kLanguageCommandFirst && command <= kLanguageCommandLast) {
-        const std::vector<LanguageFile> files = FindLanguageFiles(app_.Paths().dataDirs);
-        const size_t n = static_cast<size_t>(command - kLanguageCommandFirst);
-        if (n < files.size()) app_.ChooseLanguage(files[n].code);
-        ApplyLanguage();
-        return true;
-    }
-    if (command >= 12000 && command <= 12099) return LayerCommand(command);
-    if (command > 10299 && command < 10400) return false;  // filters come later
-    switch (command) {
-        case 10000: NewDocument(); return true;
-        case 10001: OpenFlow(QString(), true); return true;
-        case 10003: SaveFlow(false, -1); return true;
-        case 10004: SaveFlow(true, -1); return true;
-        case 10050: case 10051: case 10052: case 10053: case 10054: SaveFlow(true, command - 10050); return true;
-        case 10009: close(); return true;
-        case 10100:
-        case 10101: {
-            if (DragActive(app_.Tool())) return true;
-            const bool changed = command == 10100 ? DocumentController::Undo(app_) : DocumentController::Redo(app_);
-            if (changed) {
-                UpdateStatusTexts();
-                RefreshAll();
-            }
-            return true;
-        }
-        case 10109: AfterLayerChange(FlipLayer(s.doc)); return true;
-        case 10108: AfterLayerChange(FlipAllLayers(s.doc)); return true;
-        case 10411: ToggleViewFlag(kFlagWindowsHidden); return true;
-        case 10412: ToggleViewFlag(kFlagGrid); return true;
-        case 10417: ToggleViewFlag(kFlagSplit); return true;
-        case 10413:
-            cfg.env.etcViewFlag ^= kFlagMirror;
-            ToggleMirror(view, s.canvasImage, true);
-            Canvas()->ViewChanged();  // the scroll offset went back to 0: the bars follow
-            return true;
-        case 10415: SetFullScreen(!(cfg.env.etcViewFlag & kFlagFullScreen)); return true;
-        case 10416:
-            cfg.env.etcViewFlag ^= kFlagScrollBars;
-            view.settings.showScrollBars = cfg.env.etcViewFlag & kFlagScrollBars;
-            area_->SyncScrollBars();
-            return true;
-        case 10550:
-            app_.ChooseLanguage(std::string());
-            ApplyLanguage();
-            return true;
-        case 10600: {
-            const std::filesystem::path help = FindDataPath(app_.Paths(), "help.html");
-            if (!help.empty()) QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(help.string())));
-            return true;
-        }
-        case 10601: QDesktopServices::openUrl(QUrl(QStringLiteral("https://nibora2.example.org/"))); return true;
-        case 10602: ShowVersion(); return true;
-        default: return false;
-    }
+    CommandContext context = Context();
+    return RunCommand(context, command) == CommandResult::Done;
 }
 
 void MainWindow::ShowVersion() {
@@ -581,157 +515,13 @@ void MainWindow::ShowVersion() {
     box.exec();
 }
 
-void MainWindow::ToggleViewFlag(uint16_t bit) {
-    Settings& cfg = app_.Config();
-    cfg.env.etcViewFlag ^= bit;
-    app_.View().ApplyViewFlags(cfg.env.etcViewFlag);
-    Canvas()->RedrawView();
-}
-
-void MainWindow::AfterLayerChange(bool changed) {
-    if (!changed) return;
-    RefreshAll();
-}
-
-bool MainWindow::LayerCommand(int command) {
-    CanvasState& s = app_.State();
-    auto created = [this](DocResult r) {
-        if (r == DocResult::NoMemory) app_.ShowError(41005);
-        AfterLayerChange(r == DocResult::Changed);
-    };
-    NullProgress progress;
-    switch (command) {
-        case 12000: created(NewLayer(s.doc, true)); return true;
-        case 12001: NewLayerFromImageFile(); return true;
-        case 12002: created(DuplicateLayer(s.doc)); return true;
-        case 12003: AfterLayerChange(DeleteLayer(s.doc, true)); return true;
-        case 12015: AfterLayerChange(ClearLayer(s.doc)); return true;
-        case 12004: AfterLayerChange(MergeMoveDown(s.doc)); return true;
-        case 12005: AfterLayerChange(MergeDown(s.doc)); return true;
-        case 12006: AfterLayerChange(WaitDialog::Run(this, [&s](Progress& p) { return CombineVisible(s.doc, p) ? 1 : 0; }));
-            return true;
-        case 12007: {
-            DocResult r = DocResult::Unchanged;
-            WaitDialog::Run(this, [&s, &r](Progress& p) {
-                r = CombineVisibleToNew(s.doc, p);
-                return 0;
-            });
-            created(r);
-            return true;
-        }
-        case 12008: AfterLayerChange(MoveUp(s.doc, true)); return true;
-        case 12009: AfterLayerChange(MoveDown(s.doc, true)); return true;
-        case 12010: ShowOnlyCurrent(s.doc); RefreshAll(); return true;
-        case 12011: ShowAll(s.doc); RefreshAll(); return true;
-        case 12012: HideAll(s.doc); RefreshAll(); return true;
-        case 12016: ToggleVisibleGroup(s.doc); RefreshAll(); return true;
-        case 12017: ToggleChecked(s.doc); RefreshAll(); return true;
-        case 12014: ExportLayerPng(); return true;
-        default: return false;
-    }
-}
-
-// 12001: a picture file becomes a new layer above the current one, named after the file.
-void MainWindow::NewLayerFromImageFile() {
-    const QString path =
-        app_.Ui().AskOpenPath(this, QtFilter(app_.Texts().Text(text_section::kFileFilters, 0, 40000)),
-                              QString::fromStdString(app_.Config().env.imgViewDir));
-    if (path.isEmpty()) return;
-    LoadedImage loaded;
-    if (loadImage(path.toStdString(), loaded) != ReadResult::Ok) {
-        app_.ShowError(41000);
-        return;
-    }
-    const DocResult r = NewLayerFromRgb(app_.State().doc, loaded.image, loaded.hasAlpha,
-                                        QFileInfo(path).completeBaseName().toStdU16String());
-    if (r == DocResult::NoMemory) app_.ShowError(41005);
-    AfterLayerChange(r == DocResult::Changed);
-}
-
-// 12014: the current layer in its colour with its coverage as alpha (its opacity left
-// out), canvas-sized, as a 32-bit PNG at level 6 without a resolution chunk.
-void MainWindow::ExportLayerPng() {
-    const CanvasState& s = app_.State();
-    const Layer* layer = s.doc.currentLayer;
-    if (!layer) return;
-    const QString dir = app_.documentPath.isEmpty() ? QString::fromStdString(app_.Config().env.saveDir)
-                                                    : DirectoryOf(app_.documentPath);
-    const QString path =
-        app_.Ui().AskSavePath(this, QtFilter(app_.Texts().Text(text_section::kFileFilters, 3, 40003)),
-                              QStringLiteral("png"), dir, QString::fromStdU16String(layer->name), nullptr, nullptr);
-    if (path.isEmpty()) return;
-    RgbImage rgb;
-    if (!rgb.Create(s.doc.width, s.doc.height)) return;
-    layer->image.ToRgb(rgb, layer->colour, true);
-    if (!savePng(rgb, path.toStdString(), 6, true, -1)) app_.Ui().Error(this, QStringLiteral("save error"));
-}
-
-// Key group 1200..1204: current layer up, down, opacity -1, +1, toggle visible.
-void MainWindow::LayerKeyCommand(int index) {
-    CanvasState& s = app_.State();
-    switch (index) {
-        case 0: SelectAdjacent(s.doc, false); break;
-        case 1: SelectAdjacent(s.doc, true); break;
-        case 2: StepOpacity(s.doc, true); RefreshAll(); break;
-        case 3: StepOpacity(s.doc, false); RefreshAll(); break;
-        case 4: ToggleVisible(s.doc, s.doc.currentIndex); RefreshAll(); break;
-        default: break;
-    }
-}
-
-// Key group 1300..1308: zoom in, out, 100 %, rotation 0, brush size up, down, registered
-// [1] / previous brush, rotate left, right.
-void MainWindow::ViewCommand(int index) {
-    ViewState& view = app_.View();
-    const RgbImage& canvas = app_.State().canvasImage;
-    switch (index) {
-        case 0: StepZoom(view, canvas, true, true, false); break;
-        case 1: StepZoom(view, canvas, false, true, false); break;
-        case 2: ResetZoom(view, canvas); break;
-        case 3: SetAngle(view, canvas, 0, true, false); break;
-        case 4: app_.Brushes().StepBrush(true); break;
-        case 5: app_.Brushes().StepBrush(false); break;
-        case 6: app_.Brushes().ToggleRegistered(2); break;
-        case 7: StepAngle(view, canvas, false, true, false); break;
-        case 8: StepAngle(view, canvas, true, true, false); break;
-        default: break;
-    }
-    Canvas()->update();
-    area_->SyncScrollBars();
-    ShowZoomText();
-}
-
 void MainWindow::OnKeyDown(int code, Qt::KeyboardModifiers modifiers) {
-    if (code < 0 || code > 255 || DragActive(app_.Tool())) return;
-    // The accelerator table has the key first: an enabled command ran through its action
-    // already, a disabled one does nothing. Neither goes on to the assigned keys.
     unsigned mods = 0;
     if (modifiers & Qt::ShiftModifier) mods |= kShiftModifier;
     if (modifiers & Qt::ControlModifier) mods |= kControlModifier;
     if (modifiers & Qt::AltModifier) mods |= kAltModifier;
-    if (TranslateAccelerator(code, mods) != 0) return;
-    const KeyAction action = nibora::OnKeyDown(app_.Keys(), code);
-    CanvasState& s = app_.State();
-    switch (action.group) {
-        case KeyCommandGroup::MainMenu: Dispatch(action.command); break;
-        case KeyCommandGroup::LayerMenu: LayerCommand(action.command); break;
-        case KeyCommandGroup::Tool:
-            if (action.index < kToolCount) {
-                s.tools.toolNo = static_cast<uint8_t>(action.index);
-                SyncToolBar();
-            }
-            break;
-        case KeyCommandGroup::DrawType:
-            if (s.tools.toolNo <= 1) {
-                s.tools.toolDrawType[s.tools.toolNo] = static_cast<uint8_t>(action.index);
-                SyncToolBar();
-            }
-            break;
-        case KeyCommandGroup::LayerOperation: LayerKeyCommand(action.index); break;
-        case KeyCommandGroup::Other: ViewCommand(action.index); break;
-        case KeyCommandGroup::SwitchBrush: app_.Brushes().SelectRegistered(action.index); break;
-        default: break;
-    }
+    CommandContext context = Context();
+    KeyDownCommand(context, code, mods);
 }
 
 // --- full screen ---
@@ -741,11 +531,11 @@ void MainWindow::SetFullScreen(bool on) {
     if (on == fullScreen_) return;
     fullScreen_ = on;
     if (on) {
-        cfg.env.etcViewFlag |= kFlagFullScreen;
+        cfg.env.etcViewFlag |= kViewFlagFullScreen;
         normalGeometry_ = geometry();
         showFullScreen();
     } else {
-        cfg.env.etcViewFlag &= ~kFlagFullScreen;
+        cfg.env.etcViewFlag &= ~kViewFlagFullScreen;
         showNormal();
         setGeometry(normalGeometry_);
     }

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <map>
+#include <memory>
 
 class QLabel;
 class QMenu;
@@ -12,6 +13,7 @@ class QProgressBar;
 class QComboBox;
 
 namespace nibora {
+struct CommandContext;
 struct MenuItem;
 }
 
@@ -30,8 +32,8 @@ public:
     CanvasWidget* Canvas() const;
     CanvasArea* Area() const { return area_; }
 
-    // Runs a menu command, an accelerator or an assigned key's main-window command.
-    // False when the command is not handled.
+    // Runs a command of the command table (app/command_table.h): menu items,
+    // accelerators, the tool bar. False when it is unknown or not enabled.
     bool Dispatch(int command);
     // A key went down on the canvas or the main window (virtual-key code, with the
     // modifiers held): the assigned keys, unless the combination is an accelerator.
@@ -80,19 +82,16 @@ private:
     void BuildToolBar();
     void BuildStatusBar();
     void UpdateViewChecks();
-    bool IsImplemented(int command) const;
-    void ToggleViewFlag(uint16_t bit);
-    void ViewCommand(int index);        // key group 1300..1308
-    void LayerKeyCommand(int index);    // key group 1200..1204
-    bool LayerCommand(int command);     // 12000..12099
-    void NewLayerFromImageFile();       // 12001
-    void ExportLayerPng();              // 12014
+    // What the commands work on, with this window as their host.
+    CommandContext Context();
     void NewDocument();
-    void AfterLayerChange(bool changed);
     void SyncToolBar();
     void ShowVersion();
 
+    class Host;
+
     Application& app_;
+    std::unique_ptr<Host> host_;
     CanvasArea* area_ = nullptr;
     QLabel* status_[4] = {};
     QProgressBar* statusProgress_ = nullptr;

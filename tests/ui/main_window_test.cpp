@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "doc/document_ops.h"
+#include "app/menu_model.h"
 #include "app/settings_file.h"
 #include "application.h"
 #include "canvas_area.h"
@@ -25,6 +26,7 @@
 #include "input/tool_state.h"
 #include "input/virtual_key.h"
 #include "main_window.h"
+#include "view/view_flags.h"
 #include "wait_dialog.h"
 #include <QThread>
 #include <QTimer>
@@ -384,7 +386,7 @@ private slots:
 
     void SettingsSurviveARestart() {
         app_->Config().env.gridW = 37;
-        app_->Config().env.etcViewFlag |= 0x002 | 0x010 | 0x001;  // mirror and full screen never survive
+        app_->Config().env.etcViewFlag |= kViewFlagMirror | kViewFlagFullScreen | kViewFlagGrid;  // the first two never survive
         app_->State().tools.toolNo = 1;
         QVERIFY(app_->Window()->close());
         Settings read;
@@ -392,9 +394,9 @@ private slots:
         QVERIFY(ReadSettings(std::filesystem::path(dir_->path().toStdString()) / "config.ini", read, layout));
         QCOMPARE(read.env.gridW, int16_t(37));
         QCOMPARE(read.draw.toolNo, uint8_t(1));
-        QCOMPARE(read.env.etcViewFlag & 0x013, 0x001);
+        QCOMPARE(read.env.etcViewFlag & (kViewFlagsNotKept | kViewFlagGrid), kViewFlagGrid);
         Settings expected = app_->Config();
-        expected.env.etcViewFlag &= ~0x012;
+        expected.env.etcViewFlag &= ~kViewFlagsNotKept;
         QVERIFY(read == expected);
     }
 
@@ -464,6 +466,26 @@ private slots:
         QCOMPARE(QString::fromStdString(files[0]), a);
         QVERIFY(files[1].empty());
         QVERIFY(w->Action(8000) != nullptr && w->Action(8001) == nullptr);
+    }
+
+    void ShortcutsToolChooserAndViewChecksGoThroughTheCommands() {
+        MainWindow* w = app_->Window();
+        const bool grid = app_->Config().env.etcViewFlag & kViewFlagGrid;
+        QTest::keyClick(Canvas(), Qt::Key_G, Qt::ControlModifier);
+        QCOMPARE(app_->View().settings.showGrid, !grid);
+        auto* viewMenu = w->menuBar()->findChild<QMenu*>(QString::number(kViewMenuPopup));
+        QVERIFY(viewMenu);
+        emit viewMenu->aboutToShow();
+        QCOMPARE(w->Action(10412)->isChecked(), !grid);
+
+        auto* tools = w->findChild<QComboBox*>(QStringLiteral("toolSelect"));
+        auto* subs = w->findChild<QComboBox*>(QStringLiteral("subTypeSelect"));
+        emit tools->activated(12);  // rectangle edit, with its four sub-types
+        QCOMPARE(app_->State().tools.toolNo, uint8_t(12));
+        QCOMPARE(subs->count(), 4);
+        emit subs->activated(2);
+        QCOMPARE(app_->State().tools.toolDrawType[12], uint8_t(2));
+        QCOMPARE(subs->currentIndex(), 2);
     }
 
     void MenuHasEveryTopLevelMenu() {
