@@ -118,4 +118,6 @@ bool Dialogs::AskNewImage(QWidget* parent, int& width, int& height, int& dpi) {
     return true;
 }
 
+bool Dialogs::AskLayerSettings(QWidget*, LayerSettings&, std::array<uint32_t, 24>&) { return false; }
+
 }  // namespace nibora::ui

@@ -11,6 +11,11 @@ namespace nibora {
 class TextTable;
 }
 
+#include <array>
+#include <cstdint>
+
+#include "doc/layer_settings.h"
+
 namespace nibora::ui {
 
 class Dialogs {
@@ -34,6 +39,9 @@ public:
     virtual void Warning(QWidget* parent, const QString& text);
     // The new-image dialog: size and DPI; false when cancelled.
     virtual bool AskNewImage(QWidget* parent, int& width, int& height, int& dpi);
+    // The layer settings dialog on a copy of one layer's settings; palette is the shared
+    // 24-colour LayerPal (right clicks may register colours in it). False when cancelled.
+    virtual bool AskLayerSettings(QWidget* parent, LayerSettings& settings, std::array<uint32_t, 24>& palette);
 
 private:
     const TextTable* texts_ = nullptr;
