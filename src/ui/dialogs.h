@@ -4,17 +4,16 @@
 // The dialogs' texts come from the language table by dialog and control id
 // (app/dialog_texts.h), each control named by its id.
 #include <QString>
+#include <array>
+#include <cstdint>
+
+#include "doc/layer_settings.h"
 
 class QWidget;
 
 namespace nibora {
 class TextTable;
 }
-
-#include <array>
-#include <cstdint>
-
-#include "doc/layer_settings.h"
 
 namespace nibora::ui {
 
