@@ -14,6 +14,7 @@
 #include <QtTest>
 #include <fstream>
 
+#include "scripted_dialogs.h"
 #include "doc/document_ops.h"
 #include "app/menu_model.h"
 #include "app/settings_file.h"
@@ -39,26 +40,6 @@ using namespace nibora::ui;
 namespace {
 
 // Answers the program's questions as a test says and records the messages shown.
-class ScriptedDialogs : public Dialogs {
-public:
-    QString openPath, savePath;
-    int answer = QMessageBox::No;
-    QStringList errors;
-    int questions = 0;
-    int saveAsks = 0;
-    QString AskOpenPath(QWidget*, const QString&, const QString&) override { return openPath; }
-    QString AskSavePath(QWidget*, const QString&, const QString&, const QString&, const QString&, int*,
-                        int*) override {
-        ++saveAsks;
-        return savePath;
-    }
-    int Question(QWidget*, const QString&, bool) override {
-        ++questions;
-        return answer;
-    }
-    void Error(QWidget*, const QString& text) override { errors << text; }
-    void Warning(QWidget*, const QString& text) override { errors << text; }
-};
 
 int CountInk(const Layer* layer, int w, int h) {
     int n = 0;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <vector>
 
+#include "scripted_dialogs.h"
 #include "doc/document_ops.h"
 #include "app/file_jobs.h"
 #include "application.h"
@@ -25,20 +26,6 @@ using namespace nibora::ui;
 
 namespace {
 
-class ScriptedDialogs : public Dialogs {
-public:
-    QString savePath;  // empty: the save dialog is cancelled
-    QStringList errors;
-    int saveAsks = 0;
-    QString AskSavePath(QWidget*, const QString&, const QString&, const QString&, const QString&, int*,
-                        int*) override {
-        ++saveAsks;
-        return savePath;
-    }
-    int Question(QWidget*, const QString&, bool) override { return QMessageBox::Yes; }  // "overwrite?"
-    void Error(QWidget*, const QString& text) override { errors << text; }
-    void Warning(QWidget*, const QString& text) override { errors << text; }
-};
 
 // A document of the given size with ink across row 50 of its first layer and across row
 // 250 and the last row of its second layer, whose last tile then fails its checksum.
@@ -119,6 +106,7 @@ private slots:
         app_ = std::make_unique<Application>(options);
         auto dialogs = std::make_unique<ScriptedDialogs>();
         dialogs_ = dialogs.get();
+        dialogs_->answer = QMessageBox::Yes;  // "overwrite?"
         app_->SetDialogs(std::move(dialogs));
         QVERIFY(app_->StartUp(QStringList{QStringLiteral("nibora2")}));
         QVERIFY(QTest::qWaitForWindowExposed(Window()));
