@@ -217,7 +217,7 @@ void CanvasWidget::CanvasChanged(const Box& b, bool showNow) {
     else update(QRect(rect->x, rect->y, rect->w, rect->h));
 }
 
-void CanvasWidget::EditFinished(int layerIndex) { (void)layerIndex; }
+void CanvasWidget::EditFinished(int layerIndex) { window_.LayerEdited(layerIndex); }
 
 void CanvasWidget::RepaintWindow(const Rect& r) { update(QRect(r.x, r.y, r.w, r.h)); }
 

@@ -34,6 +34,7 @@
 #include "canvas_widget.h"
 #include "dialogs.h"
 #include "document_controller.h"
+#include "layer_window.h"
 #include "input/virtual_key.h"
 #include "session/option_flags.h"
 #include "view/view_status_text.h"
@@ -107,6 +108,7 @@ public:
     void StatusTextsChanged() override { w_.UpdateStatusTexts(); }
     void ToolChanged() override { w_.SyncToolBar(); }
     void TextsChanged() override { w_.ApplyLanguage(); }
+    void FloatingWindowsChanged() override { w_.SyncFloatingWindows(); }
 
 private:
     MainWindow& w_;
@@ -121,6 +123,7 @@ MainWindow::MainWindow(Application& app) : app_(app), host_(std::make_unique<Hos
     area_ = new CanvasArea(app, *this, this);
     setCentralWidget(area_);
     connect(Canvas(), &CanvasWidget::ViewUpdated, this, &MainWindow::ShowZoomText);
+    layerWindow_ = new LayerWindow(app, *this);
     BuildStatusBar();
     BuildMenus();
     BuildToolBar();
@@ -222,6 +225,7 @@ void MainWindow::BuildMenus() {
 
 void MainWindow::ApplyLanguage() {
     BuildMenus();
+    if (layerWindow_) layerWindow_->ApplyLanguage();
     UpdateStatusTexts();
     if (!toolBox_) return;
     for (int t = 0; t < kToolCount; ++t) toolBox_->setItemText(t, app_.Text(40200 + t));
@@ -390,7 +394,15 @@ void MainWindow::RefreshAll() {
     nibora::RefreshAll(app_.State(), app_.View());
     Canvas()->update();
     area_->SyncScrollBars();
+    if (layerWindow_) layerWindow_->Refresh(true);
 }
+
+void MainWindow::SyncFloatingWindows() {
+    const uint16_t shown = app_.Config().env.winViewFlag;
+    layerWindow_->setVisible(isVisible() && (shown & WindowFlagBit(FloatingWindow::Layer)));
+}
+
+void MainWindow::LayerEdited(int index) { layerWindow_->LayerEdited(index); }
 
 void MainWindow::RefreshDocument(const QString* path) {
     CanvasState& s = app_.State();
@@ -509,6 +521,8 @@ bool MainWindow::Dispatch(int command) {
     return RunCommand(context, command) == CommandResult::Done;
 }
 
+bool MainWindow::IsEnabled(int command) { return CommandEnabled(Context(), command); }
+
 void MainWindow::ShowVersion() {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Nibora2"), QStringLiteral("Nibora2\nver 2.02"),
                     QMessageBox::Ok, this);
@@ -550,6 +564,7 @@ void MainWindow::PlaceFromLayout() {
     if (l.mainLeft == -10000) {
         resize(800, 700);
         move(work.center() - QPoint(400, 350));
+        layerWindow_->PlaceFromLayout(l);
         return;
     }
     QRect r(QPoint(l.mainLeft, l.mainTop), QPoint(l.mainRight - 1, l.mainBottom - 1));
@@ -562,12 +577,14 @@ void MainWindow::PlaceFromLayout() {
     if (r.left() < virt.left()) r.moveLeft(virt.left());
     if (r.top() < virt.top()) r.moveTop(virt.top());
     setGeometry(r);
+    layerWindow_->PlaceFromLayout(l);
 }
 
 void MainWindow::ShowFromLayout() {
     // A saved minimised window comes back normal.
     if (app_.Layout().showCmd == 3) showMaximized();
     else show();
+    SyncFloatingWindows();
 }
 
 void MainWindow::StoreLayout() {
@@ -578,6 +595,7 @@ void MainWindow::StoreLayout() {
     l.mainRight = r.right() + 1;
     l.mainBottom = r.bottom() + 1;
     l.showCmd = isMaximized() ? 3 : 1;
+    layerWindow_->StoreLayout(l);
 }
 
 // --- events ---

@@ -22,6 +22,7 @@ namespace nibora::ui {
 class Application;
 class CanvasArea;
 class CanvasWidget;
+class LayerWindow;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -31,10 +32,12 @@ public:
 
     CanvasWidget* Canvas() const;
     CanvasArea* Area() const { return area_; }
+    LayerWindow* Layers() const { return layerWindow_; }
 
     // Runs a command of the command table (app/command_table.h): menu items,
     // accelerators, the tool bar. False when it is unknown or not enabled.
     bool Dispatch(int command);
+    bool IsEnabled(int command);
     // A key went down on the canvas or the main window (virtual-key code, with the
     // modifiers held): the assigned keys, unless the combination is an accelerator.
     void OnKeyDown(int virtualKey, Qt::KeyboardModifiers modifiers);
@@ -59,6 +62,10 @@ public:
     void ShowZoomText();
     void SetFullScreen(bool on);
     void ApplyLanguage();
+    // The floating windows shown or hidden as WindowFlags say.
+    void SyncFloatingWindows();
+    // An edit of the layer at index ended (its thumbnail is stale).
+    void LayerEdited(int index);
 
     void PlaceFromLayout();
     void ShowFromLayout();
@@ -93,6 +100,7 @@ private:
     Application& app_;
     std::unique_ptr<Host> host_;
     CanvasArea* area_ = nullptr;
+    LayerWindow* layerWindow_ = nullptr;
     QLabel* status_[4] = {};
     QProgressBar* statusProgress_ = nullptr;
     std::map<int, QAction*> actions_;

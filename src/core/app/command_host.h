@@ -55,6 +55,7 @@ public:
     virtual void StatusTextsChanged() = 0;  // size, DPI and zoom texts
     virtual void ToolChanged() = 0;         // the tool or its sub-type: chooser and hint
     virtual void TextsChanged() = 0;        // the language: menus and labels
+    virtual void FloatingWindowsChanged() {}  // WindowFlags: show or hide the floating windows
 };
 
 }  // namespace nibora

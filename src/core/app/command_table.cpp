@@ -6,9 +6,9 @@
 
 #include "app/builtin_texts.h"
 #include "app/file_jobs.h"
+#include "app/layer_from_file.h"
 #include "app/menu_model.h"
 #include "doc/document_ops.h"
-#include "format/image_reader.h"
 #include "format/png_codec.h"
 #include "session/undo_ops.h"
 #include "view/view_commands.h"
@@ -42,18 +42,6 @@ std::string DirectoryOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-// The file name without its folder and without the text from its last ".".
-std::u16string FileBaseName(const std::string& path) {
-    std::u16string name;
-    try {
-        name = std::filesystem::path(path).filename().u16string();
-    } catch (const std::exception&) {
-        return {};  // not UTF-8: the layer keeps its default name
-    }
-    const size_t dot = name.rfind(u'.');
-    return dot == std::u16string::npos ? name : name.substr(0, dot);
-}
-
 bool HasCurrentLayer(const Ctx& c, int) { return c.state.doc.currentLayer != nullptr; }
 bool NoDrag(const Ctx& c, int) { return !DragActive(c.tool); }
 
@@ -69,6 +57,12 @@ void ToggleDrawnFlag(Ctx& c, uint16_t bit) {
 template <uint16_t kBit>
 bool ViewFlagSet(const Ctx& c, int) {
     return (c.settings.env.etcViewFlag & kBit) != 0;
+}
+
+// Shows or hides a floating window: its WindowFlags bit.
+void ToggleWindow(Ctx& c, FloatingWindow window) {
+    c.settings.env.winViewFlag ^= WindowFlagBit(window);
+    c.host.FloatingWindowsChanged();
 }
 
 template <FloatingWindow kWindow>
@@ -134,12 +128,7 @@ void NewLayerFromPicture(Ctx& c, int) {
     const std::string path =
         c.host.AskOpenPath(c.texts.Text(text_section::kFileFilters, 0, 40000), c.settings.env.imgViewDir);
     if (path.empty()) return;
-    LoadedImage loaded;
-    if (loadImage(path, loaded) != ReadResult::Ok) {
-        c.host.ShowMessage(41000);
-        return;
-    }
-    LayerCreated(c, NewLayerFromRgb(c.state.doc, loaded.image, loaded.hasAlpha, FileBaseName(path)));
+    RefreshIfChanged(c, NewLayerFromFile(c.state.doc, path, c.host));
 }
 
 // 12014: the current layer in its colour with its coverage as alpha (its opacity left
@@ -280,7 +269,8 @@ constexpr CommandEntry kCommands[] = {
 
     // View.
     {10400, 10400, nullptr, nullptr, WindowShown<FloatingWindow::Tool>},
-    {10401, 10401, nullptr, nullptr, WindowShown<FloatingWindow::Layer>},
+    {10401, 10401, nullptr, [](Ctx& c, int) { ToggleWindow(c, FloatingWindow::Layer); },
+     WindowShown<FloatingWindow::Layer>},
     {10402, 10402, nullptr, nullptr, WindowShown<FloatingWindow::Option>},
     {10403, 10403, nullptr, nullptr, WindowShown<FloatingWindow::Brush>},
     {10404, 10404, nullptr, nullptr, WindowShown<FloatingWindow::Preview>},
