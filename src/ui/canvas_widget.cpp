@@ -226,7 +226,7 @@ void CanvasWidget::ViewChanged() {
     emit ViewUpdated();
 }
 
-void CanvasWidget::LayersChanged() {}
+void CanvasWidget::LayersChanged() { window_.LayersChanged(); }
 
 void CanvasWidget::ShowHint(int textId) {
     window_.ShowStatusHint(textId > 0 ? app_.Text(textId) : QString());

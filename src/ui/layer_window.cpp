@@ -149,6 +149,11 @@ void LayerWindow::RedrawCurrentEntry() { list_->RedrawCurrentEntry(); }
 
 void LayerWindow::LayerEdited(int index) { list_->RefreshThumbnail(index, true); }
 
+void LayerWindow::LayersChanged() {
+    list_->RefreshThumbnail(app_.State().doc.currentIndex, false);
+    list_->Refresh(true);
+}
+
 void LayerWindow::Recompose() { main_.RefreshAll(); }
 
 void LayerWindow::Command(int id) {

@@ -35,6 +35,9 @@ public:
     void RedrawCurrentEntry();
     // An edit of that layer ended: its thumbnail is rebuilt.
     void LayerEdited(int index);
+    // The layers moved or another layer became current: the current layer's thumbnail
+    // when stale, and the whole list.
+    void LayersChanged();
     // Recomposes the canvas and refreshes the list (the main window's refresh).
     void Recompose();
 

@@ -404,6 +404,8 @@ void MainWindow::SyncFloatingWindows() {
 
 void MainWindow::LayerEdited(int index) { layerWindow_->LayerEdited(index); }
 
+void MainWindow::LayersChanged() { layerWindow_->LayersChanged(); }
+
 void MainWindow::RefreshDocument(const QString* path) {
     CanvasState& s = app_.State();
     if (path) {

@@ -66,6 +66,8 @@ public:
     void SyncFloatingWindows();
     // An edit of the layer at index ended (its thumbnail is stale).
     void LayerEdited(int index);
+    // The layers moved or the current layer changed (the canvas tools).
+    void LayersChanged();
 
     void PlaceFromLayout();
     void ShowFromLayout();

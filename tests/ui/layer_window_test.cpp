@@ -216,6 +216,27 @@ private slots:
         QVERIFY(EntryShown(0) && EntryShown(1));
     }
 
+    // The end of a stroke redraws the layer's thumbnail in the list.
+    void DrawingUpdatesTheThumbnail() {
+        const auto thumbnail = [this] {
+            std::vector<uint32_t> pixels;
+            for (int y = 3; y < 3 + kThumbnailHeight; ++y)
+                for (int x = 3; x < 3 + kThumbnailWidth; ++x) pixels.push_back(Pixel(x, y));
+            return pixels;
+        };
+        const std::vector<uint32_t> before = thumbnail();
+        CanvasWidget* canvas = app_->Window()->Canvas();
+        const auto at = [this](int cx, int cy) {
+            const ViewPoint p = app_->View().CanvasToWindow(cx, cy);
+            return QPoint(p.x, p.y);
+        };
+        const QPoint from = at(20, 200), to = at(380, 200);
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, from);
+        for (int i = 1; i <= 10; ++i) QTest::mouseMove(canvas, from + (to - from) * i / 10);
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to);
+        QVERIFY(thumbnail() != before);
+    }
+
     void TheListFollowsUndoRedoAndOpen() {
         QVERIFY(EntryShown(0));
         QVERIFY(!EntryShown(1));

@@ -151,8 +151,8 @@ void SaveLayerAsPng(Ctx& c, int) {
 void LayerStep(Ctx& c, int id) {
     Document& doc = c.state.doc;
     switch (id - 1200) {
-        case 0: SelectAdjacent(doc, false); break;
-        case 1: SelectAdjacent(doc, true); break;
+        case 0: RefreshIfChanged(c, SelectAdjacent(doc, false)); break;
+        case 1: RefreshIfChanged(c, SelectAdjacent(doc, true)); break;
         case 2: StepOpacity(doc, true); ShowLayers(c); break;
         case 3: StepOpacity(doc, false); ShowLayers(c); break;
         case 4: ToggleVisible(doc, doc.currentIndex); ShowLayers(c); break;
