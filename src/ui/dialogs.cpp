@@ -12,6 +12,7 @@
 #include "app/dialog_texts.h"
 #include "app/save_options.h"
 #include "app/text_table.h"
+#include "layer_settings_dialog.h"
 #include "session/settings.h"
 
 namespace nibora::ui {
@@ -118,6 +119,11 @@ bool Dialogs::AskNewImage(QWidget* parent, int& width, int& height, int& dpi) {
     return true;
 }
 
-bool Dialogs::AskLayerSettings(QWidget*, LayerSettings&, std::array<uint32_t, 24>&) { return false; }
+bool Dialogs::AskLayerSettings(QWidget* parent, LayerSettings& settings, std::array<uint32_t, 24>& palette) {
+    LayerSettingsDialog dialog(parent, *this, settings, palette);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    settings = dialog.Result();
+    return true;
+}
 
 }  // namespace nibora::ui

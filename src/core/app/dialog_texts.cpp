@@ -16,8 +16,24 @@ constexpr DialogText kSave[] = {
     {save_dialog::kJpegQualityLabel, "JPEG品質 [1-100]"},
 };
 
+constexpr DialogText kLayerSettings[] = {
+    {kDialogCaption, "ﾚｲﾔ設定"},
+    {layer_settings_dialog::kOk, "OK"},
+    {layer_settings_dialog::kCancel, "ｷｬﾝｾﾙ"},
+    {layer_settings_dialog::kNameLabel, "名前"},
+    {layer_settings_dialog::kOpacityLabel, "不透明度"},
+    {layer_settings_dialog::kAnimationGroup, "ｱﾆﾒｰｼｮﾝ"},
+    {layer_settings_dialog::kFrameKindLabel, "ﾌﾚｰﾑﾀｲﾌﾟ"},
+    {layer_settings_dialog::kFrameTicksLabel, "表示ﾌﾚｰﾑ数"},
+    {layer_settings_dialog::kColourGroup, "線の色"},
+    {layer_settings_dialog::kPaletteLabel, "[ﾊﾟﾚｯﾄ]\n右ｸﾘｯｸで色登録"},
+    {layer_settings_dialog::kRgb, "RGB"},
+    {layer_settings_dialog::kHsv, "HSV"},
+};
+
 constexpr DialogTexts kDialogs[] = {
     {new_image_dialog::kDialog, kNewImage},
+    {layer_settings_dialog::kDialog, kLayerSettings},
     {save_dialog::kDialog, kSave},
 };
 

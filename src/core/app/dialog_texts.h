@@ -42,6 +42,37 @@ inline constexpr int kPngLevelLabel = 1101;
 inline constexpr int kJpegQualityLabel = 1102;
 }  // namespace save_dialog
 
+// The layer settings dialog: name, opacity, animation data and the colour chooser. The
+// frame kind list (1301) is translated as a list text; the channel letters are the
+// program's own.
+namespace layer_settings_dialog {
+inline constexpr int kDialog = 506;
+inline constexpr int kOk = 1;
+inline constexpr int kCancel = 2;
+inline constexpr int kPreview = 1001;
+inline constexpr int kSliderFirst = 1002;     // 1002..1004
+inline constexpr int kPicker = 1005;
+inline constexpr int kPalette = 1006;
+inline constexpr int kNameLabel = 1101;
+inline constexpr int kOpacityLabel = 1102;
+inline constexpr int kAnimationGroup = 1103;
+inline constexpr int kFrameKindLabel = 1104;
+inline constexpr int kFrameTicksLabel = 1105;
+inline constexpr int kColourGroup = 1106;
+inline constexpr int kChannelLabelFirst = 1107;  // 1107..1109
+inline constexpr int kPaletteLabel = 1110;
+inline constexpr int kName = 1201;
+inline constexpr int kOpacity = 1202;
+inline constexpr int kChannelEditFirst = 1203;  // 1203..1205
+inline constexpr int kFrameTicks = 1206;
+inline constexpr int kOpacityUpDown = 1251;
+inline constexpr int kChannelUpDownFirst = 1252;  // 1252..1254
+inline constexpr int kFrameTicksUpDown = 1255;
+inline constexpr int kFrameKind = 1301;
+inline constexpr int kRgb = 1351;
+inline constexpr int kHsv = 1352;
+}  // namespace layer_settings_dialog
+
 // Every dialog's texts.
 std::span<const DialogTexts> AllDialogTexts();
 // The built-in text of a dialog's caption or control; empty when the tables have none.
