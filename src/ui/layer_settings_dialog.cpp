@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -15,6 +17,7 @@
 
 #include "app/builtin_texts.h"
 #include "app/dialog_texts.h"
+#include "app/edit_box_menu.h"
 #include "app/text_table.h"
 #include "colour_palette_widget.h"
 #include "colour_picker_widget.h"
@@ -48,6 +51,19 @@ protected:
 private:
     uint32_t colour_ = 0;
 };
+
+// Copy and paste only, labelled by the user's locale.
+void ShowEditBoxMenu(QLineEdit* edit, const QPoint& at) {
+    QMenu menu(edit);
+    const std::string language = QLocale::system().name().section(QLatin1Char('_'), 0, 0).toStdString();
+    for (const EditBoxMenuItem& item : EditBoxMenu(language)) {
+        QAction* action = menu.addAction(QString::fromUtf8(item.text.data(), static_cast<qsizetype>(item.text.size())));
+        action->setObjectName(QString::number(item.id));
+        if (item.id == kEditBoxCopy) QObject::connect(action, &QAction::triggered, edit, &QLineEdit::copy);
+        if (item.id == kEditBoxPaste) QObject::connect(action, &QAction::triggered, edit, &QLineEdit::paste);
+    }
+    menu.exec(edit->mapToGlobal(at));
+}
 
 template <class W>
 W* Named(W* widget, int id) {
@@ -95,6 +111,8 @@ void LayerSettingsDialog::BuildControls(const Dialogs& dialogs) {
     auto* fields = new QGridLayout;
     top->addLayout(fields);
     name_ = Named(new QLineEdit(QString::fromStdU16String(initial_.name), this), kName);
+    name_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(name_, &QLineEdit::customContextMenuRequested, this, [this](const QPoint& at) { ShowEditBoxMenu(name_, at); });
     fields->addWidget(Label(this, dialogs, kNameLabel), 0, 0);
     fields->addWidget(name_, 0, 1, 1, 3);
     opacity_ = NumberEdit(this, kOpacity, initial_.opacityPercent);

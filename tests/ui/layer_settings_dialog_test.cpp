@@ -1,10 +1,13 @@
 // The layer settings dialog driven by real mouse and key events: typed name and numbers,
 // the RGB / HSV channels, the square with hue bar, the palette, OK and Cancel.
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -121,6 +124,37 @@ private slots:
             QCOMPARE(again.Result().opacityPercent, c.wantOpacity);
             QCOMPARE(again.Result().frameTicks, c.wantTicks);
         }
+    }
+
+    // A right click in the name box offers copy and paste only.
+    void NameBoxMenuCopiesAndPastes() {
+        Dialogs dialogs;
+        auto palette = SamplePalette();
+        LayerSettingsDialog dialog(nullptr, dialogs, Sample(), palette);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* name = Control<QLineEdit>(dialog, 1201);
+        const auto choose = [name](const char* id, QStringList* seen) {
+            QTimer::singleShot(0, [id, seen] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                QVERIFY(menu);
+                for (QAction* a : menu->actions()) *seen << a->objectName();
+                QAction* action = menu->findChild<QAction*>(QString::fromLatin1(id));
+                QVERIFY(action);
+                menu->close();
+                action->trigger();
+            });
+            QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), name->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(name, &click);
+        };
+        QStringList seen;
+        name->setSelection(0, 5);  // "Layer"
+        choose("9000", &seen);
+        QCOMPARE(seen, (QStringList{QStringLiteral("9000"), QStringLiteral("9001")}));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Layer"));
+        name->end(false);
+        choose("9001", &seen);
+        QCOMPARE(name->text(), QStringLiteral("Layer 1Layer"));
     }
 
     void SwitchingRgbAndHsvKeepsTheColour() {
