@@ -283,13 +283,15 @@ void LayerListPane::ShowEntryMenu(QPoint pos) {
     const auto& palette = app_.Config().layerPal;
     QMenu menu(this);
     menu.setObjectName(QString::number(kLayerEntryMenu));
+    int chosen = 0;
     const auto text = [this](const MenuItem& item) {
         return QString::fromStdString(MenuItemText(app_.Texts(), kLayerEntryMenu, item));
     };
     const auto addItem = [&](QMenu* to, const MenuItem& item) {
         QAction* action = to->addAction(text(item));
         action->setObjectName(QString::number(item.id));
-        action->setData(item.id);
+        const int id = item.id;
+        connect(action, &QAction::triggered, &menu, [&chosen, id] { chosen = id; });
         if (item.id >= kLayerPaletteFirst && item.id < kLayerPaletteFirst + kLayerPaletteCount) {
             action->setIcon(PaletteIcon(palette[item.id - kLayerPaletteFirst]));
         } else {
@@ -308,10 +310,10 @@ void LayerListPane::ShowEntryMenu(QPoint pos) {
             addItem(&menu, item);
         }
     }
-    const QAction* chosen = menu.exec(mapToGlobal(pos));
-    if (!chosen) return;
+    menu.exec(mapToGlobal(pos));
+    if (chosen == 0) return;
     const bool animEdit = app_.Config().env.etcViewFlag & kViewFlagAnimEdit;
-    switch (RunLayerEntryItem(doc, targetIndex_, chosen->data().toInt(), palette, animEdit)) {
+    switch (RunLayerEntryItem(doc, targetIndex_, chosen, palette, animEdit)) {
         case LayerEntryEffect::Recompose: window_.Recompose(); break;
         case LayerEntryEffect::Entry: DrawEntry(targetIndex_, false, true, true); break;
         case LayerEntryEffect::None: break;

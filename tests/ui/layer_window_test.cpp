@@ -1,6 +1,8 @@
 // The layer window as a user drives it: real mouse events on the list, files dropped on
 // the window, and the list following the document through undo, redo and open.
 #include <QApplication>
+#include <QMenu>
+#include <QTimer>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -71,6 +73,30 @@ class LayerWindowTest : public QObject {
     // A double click as the platform reports it: press, release, double click, release.
     void DoubleClick(QPoint at) {
         QTest::mouseDClick(Window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, List()->mapTo(Window(), at));
+    }
+
+    // The next popup menu gets the item with that id chosen (found: it had one; checked:
+    // whether it showed a check mark), then closes.
+    static void ChooseInNextPopup(int id, bool& found, bool* checked = nullptr) {
+        found = false;
+        QTimer::singleShot(0, [id, &found, checked] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QAction* action = menu ? menu->findChild<QAction*>(QString::number(id)) : nullptr;
+            if (action) {
+                found = true;
+                if (checked) *checked = action->isChecked();
+                action->trigger();
+            }
+            if (menu) menu->close();
+        });
+    }
+
+    // Right click on an entry and choose the menu item with that id.
+    void ChooseFromEntryMenu(int entry, int id, bool* checked = nullptr) {
+        bool found = false;
+        ChooseInNextPopup(id, found, checked);
+        QTest::mousePress(List(), Qt::RightButton, Qt::NoModifier, Entry(entry, 100, 5));
+        QVERIFY2(found, qPrintable(QString::number(id)));
     }
 
     // Layers top to bottom.
@@ -169,6 +195,44 @@ private slots:
         QCOMPARE(dialogs_->settingsAsked, 1);
         QCOMPARE(Doc().currentIndex, 1);
         QVERIFY(second->name == u"ink");
+    }
+
+    // The buttons run their commands; the menu button pops up the layer menu, whose items
+    // run theirs.
+    void ToolBarButtons() {
+        QToolBar* bar = Window()->ToolBar();
+        const auto button = [bar](int id) {
+            QAction* action = bar->findChild<QAction*>(QString::number(id));
+            return action ? bar->widgetForAction(action) : nullptr;
+        };
+        QVERIFY(button(12000));
+        QTest::mouseClick(button(12000), Qt::LeftButton);
+        QCOMPARE(Doc().layers.Count(), 2);
+        bool found = false;
+        ChooseInNextPopup(12002, found);
+        QTest::mouseClick(button(100), Qt::LeftButton);
+        QVERIFY(found);
+        QCOMPARE(Doc().layers.Count(), 3);
+    }
+
+    void EntryMenuSetsColourFrameKindAndFlags() {
+        AddLayers(1);
+        Layer* second = Doc().layers.LayerAt(1);
+        app_->Config().layerPal[5] = 0x123456;
+        ChooseFromEntryMenu(1, 3005);
+        QCOMPARE(second->colour, 0x123456u);
+        QCOMPARE(Pixel(26, kLayerEntryHeight + 29), 0x123456u);  // the swatch
+        ChooseFromEntryMenu(1, 3102);
+        QCOMPARE(int(second->frameKind), int(kFrameCommon));
+        bool checked = true;
+        ChooseFromEntryMenu(1, 3302, &checked);
+        QVERIFY(!checked);
+        QVERIFY(second->Has(kLayerMaskByLower));
+        ChooseFromEntryMenu(1, 3302, &checked);
+        QVERIFY(checked);
+        QVERIFY(!second->Has(kLayerMaskByLower));
+        QCOMPARE(Doc().currentIndex, 0);  // the menu does not select
+        QVERIFY(!Doc().layers.LayerAt(0)->Has(kLayerMaskByLower));
     }
 
     void DraggingTheThirdEntryToTheTopIsOneUndoStep() {
