@@ -160,11 +160,14 @@ private slots:
     void SwitchingRgbAndHsvKeepsTheColour() {
         Dialogs dialogs;
         auto palette = SamplePalette();
-        for (uint32_t colour : {0xFF0000u, 0x123456u, 0x7F7F80u}) {
+        // 0x3A9F02 does not survive HSV and back (it would come back as 0x399F02): filling
+        // the controls must not recompute the colour from them.
+        for (uint32_t colour : {0xFF0000u, 0x123456u, 0x3A9F02u}) {
             LayerSettings s = Sample();
             s.colour = colour;
             LayerSettingsDialog dialog(nullptr, dialogs, s, palette);
             dialog.show();
+            QCOMPARE(dialog.Colour(), colour);
             const Hsv hsv = RgbToHsv(colour);
             const QStringList hsvText{QString::number(hsv.h), QString::number(hsv.s), QString::number(hsv.v)};
             QCOMPARE(Channels(dialog), hsvText);
