@@ -137,10 +137,19 @@ private slots:
         QVERIFY(!(app_->Config().env.winViewFlag & bit));
         QVERIFY(app_->Window()->Dispatch(10401));
         QVERIFY(Window()->isVisible());
-        // Closing the window is the same command.
+        // Show/hide all (Tab) hides it and brings it back.
+        QTest::keyClick(app_->Window()->Canvas(), Qt::Key_Tab);
+        QVERIFY(!Window()->isVisible());
+        QTest::keyClick(app_->Window()->Canvas(), Qt::Key_Tab);
+        QVERIFY(Window()->isVisible());
+        // Closing the window is the same command as its menu item.
         Window()->close();
         QVERIFY(!Window()->isVisible());
         QVERIFY(!(app_->Config().env.winViewFlag & bit));
+        // Hidden by hand, it stays hidden through show/hide all.
+        QTest::keyClick(app_->Window()->Canvas(), Qt::Key_Tab);
+        QTest::keyClick(app_->Window()->Canvas(), Qt::Key_Tab);
+        QVERIFY(!Window()->isVisible());
     }
 
     // Each control of the second entry changes its one flag (or the opacity) of that

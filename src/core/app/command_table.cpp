@@ -65,6 +65,21 @@ void ToggleWindow(Ctx& c, FloatingWindow window) {
     c.host.FloatingWindowsChanged();
 }
 
+// Show/hide all: hiding keeps the shown windows' bits in the high half and hides them;
+// showing again restores exactly those bits.
+void ToggleAllWindows(Ctx& c) {
+    constexpr uint16_t kAll = 0x3F;  // the six floating windows
+    EnvSettings& env = c.settings.env;
+    if (env.etcViewFlag & kViewFlagWindowsHidden) {
+        env.winViewFlag = static_cast<uint16_t>((env.winViewFlag & ~kAll) | (env.winViewBkFlag & kAll));
+    } else {
+        env.winViewBkFlag = env.winViewFlag;
+        env.winViewFlag &= static_cast<uint16_t>(~kAll);
+    }
+    ToggleDrawnFlag(c, kViewFlagWindowsHidden);
+    c.host.FloatingWindowsChanged();
+}
+
 template <FloatingWindow kWindow>
 bool WindowShown(const Ctx& c, int) {
     return (c.settings.env.winViewFlag & WindowFlagBit(kWindow)) != 0;
@@ -276,7 +291,7 @@ constexpr CommandEntry kCommands[] = {
     {10404, 10404, nullptr, nullptr, WindowShown<FloatingWindow::Preview>},
     {10405, 10405, nullptr, nullptr, WindowShown<FloatingWindow::ImageView>},
     {10410, 10410},  // animation test
-    {10411, 10411, nullptr, [](Ctx& c, int) { ToggleDrawnFlag(c, kViewFlagWindowsHidden); }},
+    {10411, 10411, nullptr, [](Ctx& c, int) { ToggleAllWindows(c); }},
     {10412, 10412, nullptr, [](Ctx& c, int) { ToggleDrawnFlag(c, kViewFlagGrid); }, ViewFlagSet<kViewFlagGrid>},
     {10413, 10413, nullptr, ToggleMirrorView, ViewFlagSet<kViewFlagMirror>},
     {10414, 10414, nullptr, nullptr, ViewFlagSet<kViewFlagAnimEdit>},
