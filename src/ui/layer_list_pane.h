@@ -21,7 +21,7 @@ class LayerWindow;
 class LayerListPane : public QWidget {
     Q_OBJECT
 public:
-    // The scroll bar is made as a child of barParent, beside the list.
+    // The scroll bar is made as a child of parent, for the window to place beside the list.
     LayerListPane(Application& app, LayerWindow& window, QWidget* parent);
 
     QScrollBar* ScrollBar() const { return bar_; }

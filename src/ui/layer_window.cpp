@@ -1,7 +1,6 @@
 #include "layer_window.h"
 
 #include <QAction>
-#include <algorithm>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -13,11 +12,10 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolBar>
-#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
-#include "app/builtin_texts.h"
 #include "app/layer_from_file.h"
 #include "app/menu_model.h"
 #include "application.h"
