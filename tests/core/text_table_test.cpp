@@ -15,6 +15,7 @@
 #include "scratch_dir.h"
 #include "app/builtin_texts.h"
 #include "app/dialog_texts.h"
+#include "app/layer_entry_menu.h"
 #include "app/menu_model.h"
 #include "app/text_table.h"
 #include "util/whole_file.h"
@@ -241,11 +242,12 @@ TEST(EnglishTexts, CoverEveryBuiltInTextAndMenuItem) {
         }
     }
 
-    for (int menuId : {kMainMenu, kPaperSizeMenu, kLayerMenu}) {
-        const std::vector<MenuItem> menu = BuildMenu(menuId);
+    for (int menuId : {kMainMenu, kPaperSizeMenu, kLayerMenu, kLayerEntryMenu}) {
+        const std::vector<MenuItem> menu = menuId == kLayerEntryMenu ? BuildLayerEntryMenu() : BuildMenu(menuId);
         std::vector<const MenuItem*> items;
         CollectItems(menu, items);
         for (const MenuItem* item : items) {
+            if (item->text.empty()) continue;  // the palette's items show their colour
             const std::string* text = en.Find(menuId, item->id);
             ASSERT_NE(text, nullptr) << "menu " << menuId << " item " << item->id;
             EXPECT_EQ(MenuShortcutLabel(*text), MenuShortcutLabel(item->text)) << item->id;
