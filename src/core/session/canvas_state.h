@@ -22,6 +22,11 @@ class EditObserver;
 class MessageSink;
 
 struct CanvasState {
+    CanvasState() = default;
+    // The undo recorder points back at its session: a session stays where it was made.
+    CanvasState(const CanvasState&) = delete;
+    CanvasState& operator=(const CanvasState&) = delete;
+
     Document doc;
     RgbImage canvasImage;             // the composed document, doc.width x doc.height
     TileImage workImage;              // tool work image (moved selection, previews)
