@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QtTest>
 
+#include "scripted_dialogs.h"
 #include "application.h"
 #include "canvas_widget.h"
 #include "dialogs.h"
@@ -25,20 +26,6 @@ using namespace nibora;
 using namespace nibora::ui;
 
 namespace {
-
-class ScriptedDialogs : public Dialogs {
-public:
-    QStringList errors;
-    int settingsAsked = 0;
-    std::u16string newName;  // what the layer settings dialog answers with OK
-    void Error(QWidget*, const QString& text) override { errors << text; }
-    void Warning(QWidget*, const QString& text) override { errors << text; }
-    bool AskLayerSettings(QWidget*, LayerSettings& settings, std::array<uint32_t, 24>&) override {
-        ++settingsAsked;
-        settings.name = newName;
-        return true;
-    }
-};
 
 constexpr uint32_t kListBackground = 0xAAAAAA;
 constexpr uint32_t kVisibleMark = 0x002080;
@@ -113,14 +100,8 @@ class LayerWindowTest : public QObject {
 private slots:
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
-        Application::Options options;
-        options.configDir = dir_->path().toStdString();
-        options.jobPauses = false;
-        app_ = std::make_unique<Application>(options);
-        auto dialogs = std::make_unique<ScriptedDialogs>();
-        dialogs_ = dialogs.get();
-        app_->SetDialogs(std::move(dialogs));
-        QVERIFY(app_->StartUp(QStringList{QStringLiteral("nibora2")}));
+        app_ = StartScripted(dir_->path(), dialogs_);
+        QVERIFY(app_);
         QVERIFY(QTest::qWaitForWindowExposed(app_->Window()));
         QVERIFY(QTest::qWaitForWindowExposed(Window()));
     }
@@ -198,10 +179,10 @@ private slots:
         QVERIFY(second->Visible());
         DoubleClick(Entry(1, 39, 25));
         QCOMPARE(int(second->flags & (kLayerMaskLayer | kLayerMaskByLower)), int(kLayerMaskByLower));
-        QCOMPARE(dialogs_->settingsAsked, 0);
-        dialogs_->newName = u"ink";
+        QCOMPARE(dialogs_->layerSettingsAsks, 0);
+        dialogs_->layerSettings = [](LayerSettings& s) { s.name = u"ink"; };
         DoubleClick(Entry(1, 120, 5));
-        QCOMPARE(dialogs_->settingsAsked, 1);
+        QCOMPARE(dialogs_->layerSettingsAsks, 1);
         QCOMPARE(Doc().currentIndex, 1);
         QVERIFY(second->name == u"ink");
     }

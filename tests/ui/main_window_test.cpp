@@ -60,15 +60,8 @@ class MainWindowTest : public QObject {
     // dataDir: a folder searched first for the data files (language files).
     void Start(const QString& dataDir = QString()) {
         if (!dir_) dir_ = std::make_unique<QTemporaryDir>();
-        Application::Options options;
-        options.configDir = dir_->path().toStdString();
-        options.dataDir = dataDir.toStdString();
-        options.jobPauses = false;
-        app_ = std::make_unique<Application>(options);
-        auto dialogs = std::make_unique<ScriptedDialogs>();
-        dialogs_ = dialogs.get();
-        app_->SetDialogs(std::move(dialogs));
-        QVERIFY(app_->StartUp(QStringList{QStringLiteral("nibora2")}));
+        app_ = StartScripted(dir_->path(), dialogs_, dataDir);
+        QVERIFY(app_);
         QVERIFY(QTest::qWaitForWindowExposed(app_->Window()));
     }
 

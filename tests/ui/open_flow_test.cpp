@@ -100,15 +100,9 @@ private slots:
     // undo history.
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
-        Application::Options options;
-        options.configDir = dir_->path().toStdString();
-        options.jobPauses = false;
-        app_ = std::make_unique<Application>(options);
-        auto dialogs = std::make_unique<ScriptedDialogs>();
-        dialogs_ = dialogs.get();
+        app_ = StartScripted(dir_->path(), dialogs_);
+        QVERIFY(app_);
         dialogs_->answer = QMessageBox::Yes;  // "overwrite?"
-        app_->SetDialogs(std::move(dialogs));
-        QVERIFY(app_->StartUp(QStringList{QStringLiteral("nibora2")}));
         QVERIFY(QTest::qWaitForWindowExposed(Window()));
         QVERIFY(app_->State().doc.width >= 300 && app_->State().doc.height >= 300);
 

@@ -1,10 +1,13 @@
 #pragma once
-// The program's questions answered by the test: file names, yes/no, the layer settings;
-// errors and warnings collected.
+// The program's questions answered by the test (file names, yes/no, the layer settings;
+// errors and warnings collected), and the program started with them.
 #include <QMessageBox>
+#include <QString>
 #include <QStringList>
-#include <optional>
+#include <functional>
+#include <memory>
 
+#include "application.h"
 #include "dialogs.h"
 
 namespace nibora::ui {
@@ -16,7 +19,8 @@ public:
     QStringList errors;
     int questions = 0;
     int saveAsks = 0;
-    std::optional<LayerSettings> layerSettings;  // none: the layer settings dialog is cancelled
+    // Edits the layer settings as OK would; none: the dialog is cancelled.
+    std::function<void(LayerSettings&)> layerSettings;
     int layerSettingsAsks = 0;
 
     QString AskOpenPath(QWidget*, const QString&, const QString&) override { return openPath; }
@@ -34,9 +38,26 @@ public:
     bool AskLayerSettings(QWidget*, LayerSettings& settings, std::array<uint32_t, 24>&) override {
         ++layerSettingsAsks;
         if (!layerSettings) return false;
-        settings = *layerSettings;
+        layerSettings(settings);
         return true;
     }
 };
+
+// The program started on a settings folder of the test's with scripted dialogs and without
+// the file jobs' pauses; dataDir is searched first for the data files. Null when start-up
+// failed.
+inline std::unique_ptr<Application> StartScripted(const QString& configDir, ScriptedDialogs*& dialogs,
+                                                  const QString& dataDir = QString()) {
+    Application::Options options;
+    options.configDir = configDir.toStdString();
+    options.dataDir = dataDir.toStdString();
+    options.jobPauses = false;
+    auto app = std::make_unique<Application>(options);
+    auto scripted = std::make_unique<ScriptedDialogs>();
+    dialogs = scripted.get();
+    app->SetDialogs(std::move(scripted));
+    if (!app->StartUp(QStringList{QStringLiteral("nibora2")})) return nullptr;
+    return app;
+}
 
 }  // namespace nibora::ui
