@@ -28,6 +28,7 @@
 #include "app/recent_files.h"
 #include "app/save_options.h"
 #include "session/canvas_redraw.h"
+#include "view/view_commands.h"
 #include "app/menu_model.h"
 #include "application.h"
 #include "canvas_area.h"
@@ -103,6 +104,7 @@ public:
     void OpenUrl(const std::string& url) override { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }
     void ChooseLanguage(const std::string& code) override { app_.ChooseLanguage(code); }
     void RefreshAll() override { w_.RefreshAll(); }
+    void ShowComposed() override { w_.ShowComposed(); }
     void RedrawView() override { w_.Canvas()->RedrawView(); }
     void ViewChanged() override { w_.Canvas()->ViewChanged(); }
     void StatusTextsChanged() override { w_.UpdateStatusTexts(); }
@@ -391,7 +393,12 @@ void MainWindow::UpdateTitle() {
 }
 
 void MainWindow::RefreshAll() {
-    nibora::RefreshAll(app_.State(), app_.View());
+    RecomposeAll(app_.State());
+    ShowComposed();
+}
+
+void MainWindow::ShowComposed() {
+    RedrawView(app_.View(), app_.State().canvasImage, true);
     Canvas()->update();
     area_->SyncScrollBars();
     if (layerWindow_) layerWindow_->Refresh(true);

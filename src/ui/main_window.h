@@ -56,6 +56,7 @@ public:
     void RefreshDocument(const QString* path);
     // Recomposes the whole canvas and redraws the view.
     void RefreshAll();
+    void ShowComposed();  // the composed image is current: view, scroll bars, layer window
     void UpdateTitle();
     void UpdateStatusTexts();
     void ShowStatusHint(const QString& text);

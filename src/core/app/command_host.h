@@ -50,6 +50,8 @@ public:
 
     // Showing what changed.
     virtual void RefreshAll() = 0;          // the layers: recompose everything and redraw
+    // The composed image is already current: redraw the view and what shows the layers.
+    virtual void ShowComposed() { RefreshAll(); }
     virtual void RedrawView() = 0;          // what the view draws over the canvas
     virtual void ViewChanged() = 0;         // zoom, angle, mirror, scroll or the scroll bars
     virtual void StatusTextsChanged() = 0;  // size, DPI and zoom texts

@@ -114,11 +114,14 @@ void UndoOrRedo(Ctx& c, int id) {
     CanvasState& s = c.state;
     const UndoResult r = id == 10100 ? Undo(s) : Redo(s);
     if (!r.done) return;
-    if (r.action == UndoResult::CanvasSize || r.action == UndoResult::CanvasSizeDpi) {
-        c.view.ResetViewOrigin(s.doc.width, s.doc.height);
-    }
+    const bool resized = r.action == UndoResult::CanvasSize || r.action == UndoResult::CanvasSizeDpi;
+    if (resized) c.view.ResetViewOrigin(s.doc.width, s.doc.height);
     c.host.StatusTextsChanged();
-    c.host.RefreshAll();
+    if (resized) {
+        c.host.ShowComposed();  // undo and redo of a size change recompose the canvas themselves
+    } else {
+        c.host.RefreshAll();
+    }
 }
 
 // --- languages ---
