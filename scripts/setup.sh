@@ -6,7 +6,11 @@ pkgs=(build-essential cmake ninja-build pkg-config
       libgtest-dev libgmock-dev libbenchmark-dev
       libpixman-1-dev libmypaint-dev libdeflate-dev libpng-dev
       clang-14 libclang-rt-14-dev
-      xvfb xauth imagemagick fonts-ipafont-gothic ccache)
+      xvfb xauth imagemagick fonts-ipafont-gothic fonts-dejavu-core ccache
+      libfreetype-dev libharfbuzz-dev libfontconfig-dev
+      libgif-dev libjpeg-turbo-progs python3-psd-tools
+      libvips-dev libopencv-imgproc-dev libisal-dev libspng-dev
+      desktop-file-utils appstream shared-mime-info)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
