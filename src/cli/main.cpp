@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "thumbnail.h"
+
 #include "app/builtin_texts.h"
 #include "session/canvas_state.h"
 #include "app/file_jobs.h"
@@ -35,6 +37,9 @@ void Usage(std::FILE* out) {
         "  convert IN OUT [--png-level N]     open IN as the program opens files and write OUT by\n"
         "                                     its extension: .nbd (document) or .png (the picture\n"
         "                                     over the paper colour); N is the PNG level 0-9 (6)\n"
+        "  thumbnail IN OUT SIZE              the picture a file manager shows: the stored\n"
+        "                                     thumbnail or the composed document, reduced to\n"
+        "                                     SIZE pixels on its longer side, written as PNG\n"
         "  --help                             this text\n"
         "  --version                          the program version\n",
         out);
@@ -221,6 +226,7 @@ int main(int argc, char** argv) {
     }
     if (command == "info") return Info(args);
     if (command == "convert") return Convert(args);
+    if (command == "thumbnail") return nibora::cli::Thumbnail(args);
     std::fprintf(stderr, "nibora2-cli: unknown command '%s'\n", command.c_str());
     Usage(stderr);
     return 2;

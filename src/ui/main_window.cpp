@@ -98,10 +98,11 @@ public:
     void CloseWindow() override { w_.close(); }
     void SetFullScreen(bool on) override { w_.SetFullScreen(on); }
     void ShowVersion() override { w_.ShowVersion(); }
-    void OpenLocalFile(const std::filesystem::path& path) override {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
+    void OpenLocalFile(const std::filesystem::path& path, const std::string& section) override {
+        QUrl url = QUrl::fromLocalFile(QString::fromStdString(path.string()));
+        if (!section.empty()) url.setFragment(QString::fromStdString(section));
+        QDesktopServices::openUrl(url);
     }
-    void OpenUrl(const std::string& url) override { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }
     void ChooseLanguage(const std::string& code) override { app_.ChooseLanguage(code); }
     void RefreshAll() override { w_.RefreshAll(); }
     void ShowComposed() override { w_.ShowComposed(); }

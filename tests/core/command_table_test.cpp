@@ -68,8 +68,9 @@ public:
     void CloseWindow() override { Log("CloseWindow"); }
     void SetFullScreen(bool on) override { Log("SetFullScreen " + std::to_string(on)); }
     void ShowVersion() override { Log("ShowVersion"); }
-    void OpenLocalFile(const std::filesystem::path& path) override { Log("OpenLocalFile " + path.string()); }
-    void OpenUrl(const std::string& url) override { Log("OpenUrl " + url); }
+    void OpenLocalFile(const std::filesystem::path& path, const std::string& section) override {
+        Log("OpenLocalFile " + path.string() + "#" + section);
+    }
     void ChooseLanguage(const std::string& code) override { Log("ChooseLanguage " + code); }
     void RefreshAll() override { Log("RefreshAll"); }
     void RedrawView() override { Log("RedrawView"); }
@@ -335,9 +336,9 @@ TEST_F(CommandTableTest, WindowCommandsGoToTheHost) {
         {10004, {"SaveFlow 1 -1"}},
         {10052, {"SaveFlow 1 2"}},
         {10009, {"CloseWindow"}},
-        {10601, {"OpenUrl https://nibora2.example.org/"}},
         {10602, {"ShowVersion"}},
         {10600, {}},  // no help file anywhere
+        {10601, {}},
         {10550, {"ChooseLanguage ", "TextsChanged"}},
     };
     Bench b(dir_);
@@ -348,7 +349,9 @@ TEST_F(CommandTableTest, WindowCommandsGoToTheHost) {
     }
     std::ofstream(dir_ / "help.html") << "<html></html>";
     b.Run(10600);
-    EXPECT_EQ(b.TakeCalls(), Calls{"OpenLocalFile " + (dir_ / "help.html").string()});
+    EXPECT_EQ(b.TakeCalls(), Calls{"OpenLocalFile " + (dir_ / "help.html").string() + "#"});
+    b.Run(10601);
+    EXPECT_EQ(b.TakeCalls(), Calls{"OpenLocalFile " + (dir_ / "help.html").string() + "#about"});
 }
 
 TEST_F(CommandTableTest, RecentFilesOpenAfterTheModifiedCheckAndGoneOnesAreDropped) {

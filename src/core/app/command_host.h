@@ -43,8 +43,9 @@ public:
     virtual void CloseWindow() = 0;
     virtual void SetFullScreen(bool on) = 0;
     virtual void ShowVersion() = 0;
-    virtual void OpenLocalFile(const std::filesystem::path& path) = 0;
-    virtual void OpenUrl(const std::string& url) = 0;
+    // Opens a local file (the help page) in the desktop's viewer, at the named section
+    // (an HTML anchor) when section is not empty.
+    virtual void OpenLocalFile(const std::filesystem::path& path, const std::string& section) = 0;
     // Loads the language with that code (empty: the built-in texts).
     virtual void ChooseLanguage(const std::string& code) = 0;
 

@@ -18,11 +18,15 @@ namespace nibora {
 
 namespace {
 
-constexpr const char* kHomePage = "https://nibora2.example.org/";
-
 using Ctx = CommandContext;
 
 // --- what the commands share ---
+
+// The help page shipped with the program, at a section; nothing when it is not installed.
+void OpenHelp(Ctx& c, const std::string& section) {
+    const std::filesystem::path help = FindDataPath(c.paths, "help.html");
+    if (!help.empty()) c.host.OpenLocalFile(help, section);
+}
 
 void RefreshIfChanged(Ctx& c, bool changed) {
     if (changed) c.host.RefreshAll();
@@ -310,12 +314,8 @@ constexpr CommandEntry kCommands[] = {
     {kDefaultLanguageCommand, kDefaultLanguageCommand, nullptr, [](Ctx& c, int) { UseLanguage(c, std::string()); }},
 
     // Help.
-    {10600, 10600, nullptr,
-     [](Ctx& c, int) {
-         const std::filesystem::path help = FindDataPath(c.paths, "help.html");
-         if (!help.empty()) c.host.OpenLocalFile(help);
-     }},
-    {10601, 10601, nullptr, [](Ctx& c, int) { c.host.OpenUrl(kHomePage); }},
+    {10600, 10600, nullptr, [](Ctx& c, int) { OpenHelp(c, ""); }},
+    {10601, 10601, nullptr, [](Ctx& c, int) { OpenHelp(c, "about"); }},
     {10602, 10602, nullptr, [](Ctx& c, int) { c.host.ShowVersion(); }},
 
     // Layer window.
