@@ -22,22 +22,7 @@ namespace {
 constexpr int kSide = 4000;
 constexpr int kLevel = 6;
 
-const RgbImage& Image4000() {
-    static const RgbImage image = [] {
-        const auto& rgb = Rgb4000();
-        RgbImage img;
-        if (!img.Create(kSide, kSide)) std::abort();
-        for (int y = 0; y < kSide; ++y) {
-            uint32_t* row = img.Row(y);
-            const uint8_t* src = rgb.data() + static_cast<size_t>(y) * kSide * 3;
-            for (int x = 0; x < kSide; ++x) {
-                row[x] = 0xFF000000u | (uint32_t{src[3 * x]} << 16) | (uint32_t{src[3 * x + 1]} << 8) | src[3 * x + 2];
-            }
-        }
-        return img;
-    }();
-    return image;
-}
+const RgbImage& Image4000() { return Rgb4000Image(); }
 
 const std::vector<uint8_t>& File4000() {
     static const std::vector<uint8_t> file = [] {

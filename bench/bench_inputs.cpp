@@ -174,4 +174,21 @@ const std::vector<uint8_t>& Rgbx2000() {
     return v;
 }
 
+const RgbImage& Rgb4000Image() {
+    static const RgbImage image = [] {
+        const auto& rgb = Rgb4000();
+        RgbImage img;
+        if (!img.Create(4000, 4000)) std::abort();
+        for (int y = 0; y < 4000; ++y) {
+            uint32_t* row = img.Row(y);
+            const uint8_t* src = rgb.data() + static_cast<size_t>(y) * 4000 * 3;
+            for (int x = 0; x < 4000; ++x) {
+                row[x] = 0xFF000000u | (uint32_t{src[3 * x]} << 16) | (uint32_t{src[3 * x + 1]} << 8) | src[3 * x + 2];
+            }
+        }
+        return img;
+    }();
+    return image;
+}
+
 }  // namespace nibora::bench

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "image/rgb_image.h"
+
 namespace nibora::bench {
 
 class SplitMix64 {
@@ -56,5 +58,7 @@ const std::vector<uint8_t>& Rgb4000();    // 4000 x 4000 x 3, seed 1
 const std::vector<uint8_t>& Plane4096();  // 4096 x 4096, seed 1
 const std::vector<uint8_t>& Dense4096();  // 4096 x 4096, seed 2
 const std::vector<uint8_t>& Rgbx2000();   // 2000 x 2000 x 4, seed 1
+// rgb4000 as the program's 32-bit image (fourth byte 255).
+const RgbImage& Rgb4000Image();
 
 }  // namespace nibora::bench
