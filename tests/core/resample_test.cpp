@@ -2,6 +2,8 @@
 // tap tables, the identity at equal sizes, the kept fourth byte and refused sizes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <random>
