@@ -3,6 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "format/bmp_codec.h"
+#include "format/gif_reader.h"
+#include "format/jpeg_reader.h"
 #include "format/nbd_format.h"
 #include "format/png_codec.h"
 #include "util/whole_file.h"
@@ -11,14 +14,17 @@ namespace nibora {
 
 namespace {
 
-enum class Kind { Png, NativePreview, Unknown };
+enum class Kind { Bmp, Png, Jpeg, Gif, NativePreview, Unknown };
 
 Kind Recognise(const uint8_t* head, size_t size) {
+    if (size >= 2 && head[0] == 'B' && head[1] == 'M') return Kind::Bmp;
     if (size >= 8 && std::memcmp(head, kPngSignature, 8) == 0) return Kind::Png;
+    if (size >= 2 && head[0] == 0xFF && head[1] == 0xD8) return Kind::Jpeg;
+    if (size >= 3 && std::memcmp(head, "GIF", 3) == 0) return Kind::Gif;
     if (size >= sizeof kNbdMagic && std::memcmp(head, kNbdMagic, sizeof kNbdMagic) == 0) return Kind::NativePreview;
-    // BMP ("BM"), JPEG (FF D8), GIF ("GIF"), the sibling format ("CVNDATA") and PSD
-    // ("8BPS") join here as their readers arrive; a PNG signature cut after its first
-    // four bytes, like anything else, is not an image.
+    // The sibling format ("CVNDATA") and PSD ("8BPS") join here as their readers
+    // arrive; a PNG signature cut after its first four bytes, like anything else, is not
+    // an image.
     return Kind::Unknown;
 }
 
@@ -34,6 +40,15 @@ ReadResult FromThumbnail(ThumbnailResult r, LoadedImage& out, int maxSide) {
         out.image.Free();
         return ReadResult::TooLarge;
     }
+    return ReadResult::Ok;
+}
+
+// The BMP, JPEG and GIF readers share one shape of result.
+template <class Status>
+ReadResult FromDecoder(Status st, int dpi, LoadedImage& out) {
+    if (st == Status::TooLarge) return ReadResult::TooLarge;
+    if (st != Status::Ok) return ReadResult::LoadFailed;
+    out.dpi = dpi;
     return ReadResult::Ok;
 }
 
@@ -71,6 +86,18 @@ ReadResult LoadImageBytes(const uint8_t* data, size_t size, LoadedImage& out, in
             const PngStatus st = DecodePng(data, size, out.image, out.hasAlpha, dpi, maxSide);
             return FromPng(st, dpi, out);
         }
+        case Kind::Bmp: {
+            int dpi = 96;
+            const BmpStatus st = DecodeBmp(data, size, out.image, dpi, maxSide);
+            return FromDecoder(st, dpi, out);
+        }
+        case Kind::Jpeg: {
+            int dpi = 96;
+            const JpegStatus st = DecodeJpeg(data, size, out.image, dpi, maxSide);
+            return FromDecoder(st, dpi, out);
+        }
+        case Kind::Gif:
+            return FromDecoder(DecodeGif(data, size, out.image, maxSide), 96, out);
         case Kind::NativePreview:
             return FromThumbnail(ReadThumbnailBytes(data, size, out.image), out, maxSide);
         case Kind::Unknown:
@@ -87,7 +114,10 @@ ReadResult loadImage(const std::filesystem::path& path, LoadedImage& out, int ma
     size_t got = 0;
     if (!ReadFileHead(path, head, sizeof head, got)) return ReadResult::CannotOpen;
     switch (Recognise(head, got)) {
-        case Kind::Png: {
+        case Kind::Bmp:
+        case Kind::Png:
+        case Kind::Jpeg:
+        case Kind::Gif: {
             std::vector<uint8_t> bytes;
             if (ReadWholeFile(path, bytes) != FileReadResult::Ok) return ReadResult::CannotOpen;
             return LoadImageBytes(bytes.data(), bytes.size(), out, maxSide);
