@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QProgressBar>
 #include <QTabletEvent>
 #include <QWheelEvent>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include "input/tablet.h"
 #include "input/virtual_key.h"
 #include "main_window.h"
+#include "util/progress.h"
 #include "view/view_commands.h"
 
 namespace nibora::ui {
@@ -35,7 +37,42 @@ CanvasWidget::CanvasWidget(Application& app, MainWindow& window, QWidget* parent
 }
 
 ToolEnv CanvasWidget::Env() {
-    return ToolEnv{app_.State(), app_.View(), app_.Config().env, app_.Brushes(), app_.Keys(), app_.Tool(), *this};
+    return ToolEnv{app_.State(), app_.View(),  app_.Config().env, app_.Brushes(),
+                   app_.Keys(),  app_.Tool(),  *this,             &app_.Gradations().current};
+}
+
+namespace {
+
+// The status bar's progress bar (object name "5001") as a Progress.
+class BarProgress final : public Progress {
+public:
+    explicit BarProgress(QProgressBar* bar) : bar_(bar) {}
+    void SetRange(int maximum) override { bar_->setRange(0, maximum); }
+    void SetPosition(int position) override { bar_->setValue(position); }
+    void SetStep(int step) override { step_ = step; }
+    void Step() override { bar_->setValue(bar_->value() + step_); }
+
+private:
+    QProgressBar* bar_;
+    int step_ = 1;
+};
+
+QProgressBar* StatusBar(QWidget& window) { return window.findChild<QProgressBar*>(QStringLiteral("5001")); }
+
+}  // namespace
+
+Progress* CanvasWidget::StatusProgress() {
+    QProgressBar* bar = StatusBar(window_);
+    if (!bar) return nullptr;
+    bar->setValue(0);
+    bar->show();
+    statusProgress_ = std::make_unique<BarProgress>(bar);
+    return statusProgress_.get();
+}
+
+void CanvasWidget::ProgressDone() {
+    if (QProgressBar* bar = StatusBar(window_)) bar->hide();
+    statusProgress_.reset();
 }
 
 void CanvasWidget::RedrawView(bool smooth) {

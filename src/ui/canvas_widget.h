@@ -3,6 +3,7 @@
 // transform and hands mouse, tablet, wheel and key input to the tool state machine.
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "session/edit_observer.h"
 #include "util/message_sink.h"
@@ -47,6 +48,8 @@ public:
     void ShowStatusText(const std::string& text) override;
     void SetCursorShape(PointerCursor cursor) override;
     void Undo() override;
+    Progress* StatusProgress() override;
+    void ProgressDone() override;
 
     // EditObserver: canvasImage was recomposed over the box.
     void CanvasChanged(const Box& canvasBox, bool showNow) override;
@@ -78,6 +81,7 @@ private:
     Application& app_;
     MainWindow& window_;
     KeyboardState keys_;
+    std::unique_ptr<Progress> statusProgress_;  // over the status bar's progress bar
     Qt::KeyboardModifiers mods_;
     ViewPoint lastPos_;
     std::function<uint32_t()> clock_;

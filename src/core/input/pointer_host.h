@@ -13,6 +13,8 @@
 
 namespace nibora {
 
+class Progress;
+
 // Cursor shapes the drags ask for.
 enum class PointerCursor : int { Normal = 0, Scroll = 1, Rotate = 2, Wait = 3 };
 
@@ -55,6 +57,10 @@ public:
     virtual void Undo() = 0;
     // The current brush or its size or density changed: update the brush window.
     virtual void BrushChanged() {}
+    // The status bar's progress bar for fills and gradations (shown while the returned
+    // object lives in use, hidden after ProgressDone); null when there is none.
+    virtual Progress* StatusProgress() { return nullptr; }
+    virtual void ProgressDone() {}
 };
 
 }  // namespace nibora

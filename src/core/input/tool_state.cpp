@@ -5,6 +5,8 @@
 #include "session/brush_stroke.h"
 #include "session/canvas_redraw.h"
 #include "session/canvas_state.h"
+#include "session/fill_operation.h"
+#include "session/shape_operation.h"
 #include "doc/document_ops.h"
 #include "doc/document_recorder.h"
 #include "util/message_sink.h"
@@ -18,6 +20,7 @@
 #include "view/view_commands.h"
 #include "view/view_geometry.h"
 #include "view/view_status_text.h"
+#include "util/progress.h"
 
 namespace nibora {
 namespace {
@@ -103,9 +106,79 @@ void ShowCircle(ToolEnv& env, ViewPoint centre, int32_t diameter) {
     t.circleShown = true;
 }
 
+void HideBox(ToolEnv& env) {
+    ToolState& t = env.tool;
+    if (!t.boxShown) return;
+    Repaint(env, InvertBox(env.view.windowBuffer, t.boxFrom, t.boxTo));
+    t.boxShown = false;
+}
+
+void ShowBox(ToolEnv& env, ViewPoint a, ViewPoint b) {
+    HideBox(env);
+    ToolState& t = env.tool;
+    t.boxFrom = a;
+    t.boxTo = b;
+    Repaint(env, InvertBox(env.view.windowBuffer, a, b));
+    t.boxShown = true;
+}
+
+void HideEllipse(ToolEnv& env) {
+    ToolState& t = env.tool;
+    if (!t.ellipseShown) return;
+    Repaint(env, InvertEllipse(env.view.windowBuffer, t.ellipseBox));
+    t.ellipseShown = false;
+}
+
+void ShowEllipse(ToolEnv& env, const Box& box) {
+    HideEllipse(env);
+    ToolState& t = env.tool;
+    t.ellipseBox = box;
+    Repaint(env, InvertEllipse(env.view.windowBuffer, box));
+    t.ellipseShown = true;
+}
+
+void InvertMask(ToolEnv& env) {
+    InvertUnderMask(env.view.windowBuffer, env.tool.previewMask, env.view.ClientRect());
+    env.host.RepaintWindow(env.view.ClientRect());
+}
+
+void HideMask(ToolEnv& env) {
+    if (!env.tool.maskShown) return;
+    InvertMask(env);
+    env.tool.maskShown = false;
+}
+
+// Draws the preview mask anew with draw(mask) and shows it.
+template <class Draw>
+void ShowMask(ToolEnv& env, Draw&& draw) {
+    HideMask(env);
+    BitImage& m = env.tool.previewMask;
+    if (m.Empty()) return;
+    m.Clear();
+    draw(m);
+    InvertMask(env);
+    env.tool.maskShown = true;
+}
+
+// A vertex of the polygon previews: a 5 x 5 box.
+void MaskVertex(BitImage& m, ViewPoint p) {
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) m.SetBit(p.x + dx, p.y + dy, true);
+}
+
+void MaskPolyline(BitImage& m, const std::vector<ViewPoint>& points, bool vertices) {
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (vertices) MaskVertex(m, points[i]);
+        if (i > 0) m.BitLine(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+    }
+}
+
 void HideRubberBands(ToolEnv& env) {
     HideLine(env);
     HideCircle(env);
+    HideBox(env);
+    HideEllipse(env);
+    HideMask(env);
 }
 
 // ---- messages -----------------------------------------------------------------------
@@ -285,11 +358,51 @@ void EnterPolygonDrag(ToolEnv& env, uint8_t target) {
     if (!PreparePreviewMask(env)) return;
     EnterDrag(env, DragState::MultiClick, 2);
     Drag(env).shapeTarget = target;
+    env.tool.shapePoints.assign(1, Drag(env).anchor);
+    ShowMask(env, [&](BitImage& m) { MaskVertex(m, Drag(env).anchor); });
 }
 
 void EnterOutlineDrag(ToolEnv& env, uint8_t sub) {
     if (!PreparePreviewMask(env)) return;
     EnterDrag(env, DragState::Outline, sub);
+    env.tool.shapePoints.assign(1, Drag(env).anchor);
+}
+
+// The closed-area fill's free-hand stroke: the current brush's sizes with full density,
+// drawn into a canvas-sized work image that only the fill reads.
+void StartClosedStroke(ToolEnv& env) {
+    CanvasState& s = env.canvas;
+    if (!s.doc.currentLayer) return;
+    s.workImage.Free();
+    if (!s.workImage.Init(s.doc.width, s.doc.height)) {
+        ShowMessage(env, kMessageNoMemory);
+        return;
+    }
+    if (!PreparePreviewMask(env)) return;
+    ConfigureBrush(s, env.brushes, -1, true);
+    BrushParams& bp = s.brushParams;
+    bp.density = 255;
+    bp.minDensityRatio = 1.0;
+    bp.spacing = 0.2;
+    bp.antialias = 0;
+    bp.smoothingMode = 0;
+    bp.smoothingN = 0;
+    bp.curve = 0;
+    DrawContext& dc = s.drawContext;
+    dc.canvasWidth = s.doc.width;
+    dc.canvasHeight = s.doc.height;
+    dc.target = &s.workImage;
+    dc.pixelSink = PixelSink::SelectionWrite;
+    dc.drawType = DrawType::Overlay;  // add
+    dc.captureImage = nullptr;
+    dc.texture = nullptr;
+    dc.limitImage = dc.selectionImage = nullptr;
+    dc.errorFlags = 0;
+    dc.ClearDirty();
+    const PointerReading p = ReadPointer(env, false, false);
+    BeginStroke(s.stroke, dc, StrokePoint{p.x, p.y, p.pressure});
+    EnterDrag(env, DragState::ClosedStroke);
+    env.tool.shapePoints.assign(1, Drag(env).anchor);
 }
 
 void SelectionPress(ToolEnv& env, int sub) {
@@ -314,6 +427,7 @@ void SelectionPress(ToolEnv& env, int sub) {
 
 void ShapePress(ToolEnv& env, ToolId tool, int sub) {
     SetupDrawContext(env.canvas, &env.brushes, tool, -1, false);
+    env.tool.shapeFillTool = static_cast<uint8_t>(tool);
     switch (static_cast<ShapeSub>(sub)) {
         case ShapeSub::Box: EnterDrag(env, DragState::BoxDrag, 1); break;
         case ShapeSub::Ellipse: EnterDrag(env, DragState::EllipseDrag, 1); break;
@@ -325,7 +439,7 @@ void ShapePress(ToolEnv& env, ToolId tool, int sub) {
 
 void ClosedFillPress(ToolEnv& env, int sub) {
     switch (sub) {
-        case 0: EnterDrag(env, DragState::ClosedStroke); break;
+        case 0: StartClosedStroke(env); break;
         case 1: EnterDrag(env, DragState::BoxDrag, 2); break;
         case 2: EnterPolygonDrag(env, 1); break;
         case 3: EnterOutlineDrag(env, 1); break;
@@ -385,11 +499,16 @@ void BrushDotPress(ToolEnv& env, ToolId tool, int registeredBrush, bool eraser, 
         case DrawSub::Bezier:
             if (PreparePreviewMask(env)) EnterDrag(env, DragState::LineDrag, 1);
             return;
-        case DrawSub::Spline:
+        case DrawSub::Spline: {
             if (!PreparePreviewMask(env)) return;
-            d.points.count = 0;
             EnterDrag(env, DragState::Spline);
+            // The press point is the first point; the first release adds nothing.
+            d.points.points[0] = PointList::Entry{d.anchor.x, d.anchor.y, !(d.pressMods & kModCtrl)};
+            d.points.count = 1;
+            d.aux = 0;
+            ShowMask(env, [&](BitImage& m) { MaskVertex(m, d.anchor); });
             return;
+        }
     }
 }
 
@@ -486,19 +605,76 @@ void SidePress(ToolEnv& env, int function) {
     }
 }
 
+// The pen of the brush and dot shapes, and the taper presets (HeadTail 1..4) they use:
+// first, or the next one when Alt was held at the press.
+ShapePen PenOf(ToolEnv& env) { return ShapePen{Drag(env).shapeTool == 1, &env.brushes}; }
+
+uint16_t HeadTailPreset(const ToolEnv& env, int first) {
+    const int i = first + ((env.tool.drag.pressMods & kModAlt) ? 1 : 0);
+    return env.canvas.headTail[static_cast<size_t>(i)];
+}
+
+// The click point of the multi-click drags: 45-degree steps from the last point with Ctrl.
+ViewPoint ClickPoint(ToolEnv& env, ViewPoint p) {
+    return KeyDown(env, vk::kControl) ? Constrain45(p, Drag(env).anchor) : p;
+}
+
+void ShowPolygonPreview(ToolEnv& env) {
+    ShowMask(env, [&](BitImage& m) { MaskPolyline(m, env.tool.shapePoints, true); });
+}
+
+void ShowSplinePreview(ToolEnv& env) {
+    const PointList& pl = Drag(env).points;
+    std::vector<ViewPoint> pts;
+    for (int i = 0; i < pl.count; ++i) pts.push_back(ViewPoint{pl.points[static_cast<size_t>(i)].x, pl.points[static_cast<size_t>(i)].y});
+    ShowMask(env, [&](BitImage& m) { MaskPolyline(m, pts, true); });
+}
+
+// The Bezier in window points: the curve through 30 pieces and its control points.
+void ShowBezierPreview(ToolEnv& env) {
+    const auto& b = env.tool.bezier;
+    ShowMask(env, [&](BitImage& m) {
+        ViewPoint from = b[0];
+        for (int k = 1; k <= 30; ++k) {
+            const double t = k / 30.0, u = 1 - t;
+            const double w0 = u * u * u, w1 = 3 * t * u * u, w2 = 3 * t * t * u, w3 = t * t * t;
+            const ViewPoint to{TruncToInt32(std::floor(w0 * b[0].x + w1 * b[1].x + w2 * b[2].x + w3 * b[3].x + 0.5)),
+                               TruncToInt32(std::floor(w0 * b[0].y + w1 * b[1].y + w2 * b[2].y + w3 * b[3].y + 0.5))};
+            m.BitLine(from.x, from.y, to.x, to.y);
+            from = to;
+        }
+        MaskVertex(m, b[1]);
+        MaskVertex(m, b[2]);
+    });
+}
+
 // A further left press during a drag that waits for clicks.
 void FurtherClick(ToolEnv& env) {
     DragRecord& d = Drag(env);
     const ViewPoint p = env.host.CursorPos();
     switch (d.dragState) {
         case DragState::Text: break;  // moving the text comes with the text tool
-        case DragState::MultiClick:
-            // The segment to the click (polyline, concentrated lines) is drawn, and the
-            // polygon's vertex added, with the shape drawing. The polyline goes on from
-            // the click; concentrated lines keep their start.
+        case DragState::MultiClick: {
             HideLine(env);
-            if (d.dragSub == 0) d.anchor = p;
+            const ViewPoint click = ClickPoint(env, p);
+            if (d.dragSub == 2) {
+                // A new polygon vertex.
+                if (d.shapeTarget == 2) break;  // the selection polygon comes with the selection
+                env.tool.shapePoints.push_back(click);
+                d.anchor = click;
+                ShowPolygonPreview(env);
+                break;
+            }
+            // The segment to the click; the polyline goes on from it, concentrated lines
+            // keep their start.
+            CanvasState& s = env.canvas;
+            s.drawContext.ClearDirty();
+            DrawShapeLine(s, PenOf(env), env.view.WindowToCanvasF(d.anchor.x, d.anchor.y),
+                          env.view.WindowToCanvasF(click.x, click.y), HeadTailPreset(env, 0));
+            EndStep(s, true);
+            if (d.dragSub == 0) d.anchor = click;
             break;
+        }
         default: break;
     }
 }
@@ -605,6 +781,213 @@ void LineDragMove(ToolEnv& env, ViewPoint p) {
     if (LineStatusWanted(env)) ShowLineStatus(env, d.anchor, p);
 }
 
+// ---- shape drags ---------------------------------------------------------------------
+
+// The box from the anchor to p, a square (the shorter side grown) with Ctrl.
+void BoxMove(ToolEnv& env, ViewPoint p) {
+    DragRecord& d = Drag(env);
+    if (KeyDown(env, vk::kControl)) {
+        const int64_t dx = int64_t{p.x} - d.anchor.x, dy = int64_t{p.y} - d.anchor.y;
+        const int64_t side = std::max(std::llabs(dx), std::llabs(dy));
+        p = ViewPoint{static_cast<int32_t>(d.anchor.x + (dx < 0 ? -side : side)),
+                      static_cast<int32_t>(d.anchor.y + (dy < 0 ? -side : side))};
+    }
+    d.current = p;
+    ShowBox(env, d.anchor, p);
+}
+
+// The ellipse centred on the anchor; current holds anchor + the half-axes.
+void EllipseMove(ToolEnv& env, ViewPoint p) {
+    DragRecord& d = Drag(env);
+    int32_t rx = std::abs(p.x - d.anchor.x), ry = std::abs(p.y - d.anchor.y);
+    if (KeyDown(env, vk::kControl)) rx = ry = std::max(rx, ry);
+    d.current = ViewPoint{d.anchor.x + rx, d.anchor.y + ry};
+    ShowEllipse(env, Box{d.anchor.x - rx, d.anchor.y - ry, d.anchor.x + rx, d.anchor.y + ry});
+}
+
+void OutlineMove(ToolEnv& env, ViewPoint p) {
+    auto& pts = env.tool.shapePoints;
+    if (!pts.empty() && pts.back() == p) return;
+    pts.push_back(p);
+    ShowMask(env, [&](BitImage& m) { MaskPolyline(m, pts, false); });
+}
+
+void ClosedStrokeMove(ToolEnv& env, ViewPoint p) {
+    CanvasState& s = env.canvas;
+    const PointerReading r = ReadPointer(env, false, false);
+    PushPoint(s.stroke.ring, r.x, r.y, r.pressure, true);
+    AdvanceStroke(s.stroke, s.drawContext);
+    OutlineMove(env, p);
+}
+
+void BezierMove(ToolEnv& env, ViewPoint p) {
+    auto& b = env.tool.bezier;
+    if (Drag(env).aux == 0) b[1] = b[2] = p;
+    else b[2] = p;
+    ShowBezierPreview(env);
+}
+
+// Keeps the wait cursor and the status-bar progress bar up while a fill runs.
+class FillProgress {
+public:
+    explicit FillProgress(ToolEnv& env) : env_(env), progress_(env.host.StatusProgress()) {
+        env_.host.SetCursorShape(PointerCursor::Wait);
+    }
+    ~FillProgress() {
+        env_.host.ProgressDone();
+        env_.host.SetCursorShape(PointerCursor::Normal);
+    }
+    Progress* Get() const { return progress_; }
+
+private:
+    ToolEnv& env_;
+    Progress* progress_;
+};
+
+// Polygon of the window points converted to canvas pixels.
+Polygon CanvasPolygon(const ToolEnv& env, const std::vector<ViewPoint>& points) {
+    Polygon poly;
+    for (const ViewPoint& w : points) {
+        const ViewPoint c = env.view.WindowToCanvas(w.x, w.y);
+        if (!poly.Add(c.x, c.y)) break;
+    }
+    return poly;
+}
+
+// The closed-area fill of an outline already in the work image (dirty box d).
+void ClosedAreaFromWork(ToolEnv& env, const Box& d) {
+    CanvasState& s = env.canvas;
+    const int density = FillDensity(s, kToolClosedFill, Env(env).optFlag, env.brushes);
+    {
+        FillProgress progress(env);
+        ClosedAreaFill(s, s.workImage, d, density, progress.Get());
+    }
+    s.workImage.Free();
+}
+
+// The closed-area fill of a box, polygon or free-hand outline: the polygon's inside is
+// the outline image.
+void ClosedAreaPolygon(ToolEnv& env, Polygon poly) {
+    CanvasState& s = env.canvas;
+    if (!s.doc.currentLayer || poly.Count() < 3 || !poly.Close()) return;
+    s.workImage.Free();
+    if (!s.workImage.Init(s.doc.width, s.doc.height)) {
+        ShowMessage(env, kMessageNoMemory);
+        return;
+    }
+    DrawContext& dc = s.drawContext;
+    dc.canvasWidth = s.doc.width;
+    dc.canvasHeight = s.doc.height;
+    dc.ClearDirty();
+    ScanPolygon(dc, s.workImage, poly, 255, PixelSink::StorePlain);
+    const Box d = dc.dirtyValid ? Box{dc.dirtyX1, dc.dirtyY1, dc.dirtyX2, dc.dirtyY2} : Box{};
+    ClosedAreaFromWork(env, d);
+}
+
+void ShapeFillPolygon(ToolEnv& env, Polygon poly) {
+    const int tool = env.tool.shapeFillTool;
+    const ShapeFillStyle style = ShapeFillStyleFor(env.canvas, tool, Env(env).optFlag, env.brushes);
+    env.host.SetCursorShape(PointerCursor::Wait);
+    FillPolygonShape(env.canvas, tool, style, poly);
+    env.host.SetCursorShape(PointerCursor::Normal);
+}
+
+void FinishBox(ToolEnv& env) {
+    DragRecord& d = Drag(env);
+    HideBox(env);
+    switch (d.dragSub) {
+        case 0: DrawBoxShape(env.canvas, PenOf(env), env.view, d.anchor, d.current); break;
+        case 1: ShapeFillPolygon(env, WindowBoxPolygon(env.view, d.anchor, d.current)); break;
+        case 2: ClosedAreaPolygon(env, WindowBoxPolygon(env.view, d.anchor, d.current)); break;
+        default: break;  // 3: the selection box comes with the selection
+    }
+}
+
+void FinishEllipse(ToolEnv& env) {
+    DragRecord& d = Drag(env);
+    HideEllipse(env);
+    switch (d.dragSub) {
+        case 0: DrawEllipseShape(env.canvas, PenOf(env), env.view, d.anchor, d.current); break;
+        case 1: {
+            const int tool = env.tool.shapeFillTool;
+            const ShapeFillStyle style = ShapeFillStyleFor(env.canvas, tool, Env(env).optFlag, env.brushes);
+            FillEllipseShape(env.canvas, tool, style, env.view, d.anchor, d.current);
+            break;
+        }
+        default: break;  // 2: the ellipse ruler comes with the rulers
+    }
+}
+
+void FinishOutline(ToolEnv& env) {
+    const DragRecord& d = Drag(env);
+    HideMask(env);
+    const Polygon poly = CanvasPolygon(env, env.tool.shapePoints);
+    env.tool.shapePoints.clear();
+    switch (d.dragSub) {
+        case 0: ShapeFillPolygon(env, poly); break;
+        case 1: ClosedAreaPolygon(env, poly); break;
+        default: break;  // 2: the selection outline comes with the selection
+    }
+}
+
+void FinishClosedStroke(ToolEnv& env) {
+    CanvasState& s = env.canvas;
+    HideMask(env);
+    env.tool.shapePoints.clear();
+    const PointerReading r = ReadPointer(env, false, false);
+    FlushStroke(s.stroke, s.drawContext, StrokePoint{r.x, r.y, r.pressure});
+    const DrawContext& dc = s.drawContext;
+    const Box d = dc.dirtyValid ? Box{dc.dirtyX1, dc.dirtyY1, dc.dirtyX2, dc.dirtyY2} : Box{};
+    if (d.Empty()) {
+        s.workImage.Free();
+        return;
+    }
+    ClosedAreaFromWork(env, d);
+}
+
+void FinishFillWait(ToolEnv& env) {
+    const DragRecord& d = Drag(env);
+    CanvasState& s = env.canvas;
+    const int tool = d.dragSub == 0 ? kToolFill : kToolOpaqueErase;
+    const ViewPoint seed = env.view.WindowToCanvas(d.anchor.x, d.anchor.y);
+    const int density = FillDensity(s, tool, Env(env).optFlag, env.brushes);
+    FillProgress progress(env);
+    FillAt(s, tool, seed.x, seed.y, (d.pressMods & kModAlt) != 0, density, progress.Get());
+}
+
+void FinishGradation(ToolEnv& env) {
+    const DragRecord& d = Drag(env);
+    const ViewPoint a = env.view.WindowToCanvas(d.anchor.x, d.anchor.y);
+    const ViewPoint b = env.view.WindowToCanvas(d.current.x, d.current.y);
+    const Gradation g = env.gradation ? *env.gradation : Gradation{};
+    FillProgress progress(env);
+    GradationAt(env.canvas, g, GradPoint32{a.x, a.y}, GradPoint32{b.x, b.y}, progress.Get());
+}
+
+void FinishSpline(ToolEnv& env) {
+    const PointList& pl = Drag(env).points;
+    std::vector<WindowSplinePoint> pts;
+    for (int i = 0; i < pl.count; ++i) {
+        const PointList::Entry& e = pl.points[static_cast<size_t>(i)];
+        pts.push_back(WindowSplinePoint{ViewPoint{e.x, e.y}, e.fullPressure});
+    }
+    DrawSplineShape(env.canvas, PenOf(env), env.view, pts);
+}
+
+// A release in the spline drag: the first does nothing, each later one adds its point.
+void SplineRelease(ToolEnv& env) {
+    DragRecord& d = Drag(env);
+    if (d.aux == 0) {
+        d.aux = 1;
+        return;
+    }
+    if (d.points.count >= PointList::kMax) return;
+    const ViewPoint p = env.host.CursorPos();
+    d.points.points[static_cast<size_t>(d.points.count++)] =
+        PointList::Entry{p.x, p.y, !KeyDown(env, vk::kControl)};
+    ShowSplinePreview(env);
+}
+
 // ---- ends ----------------------------------------------------------------------------
 
 void EndDrag(ToolEnv& env) {
@@ -648,14 +1031,17 @@ void FinishMultiClick(ToolEnv& env) {
     const DragRecord& d = Drag(env);
     HideRubberBands(env);
     switch (d.dragState) {
-        case DragState::Bezier: break;
-        case DragState::Spline: break;  // drawn with the spline curve
+        case DragState::Bezier: break;  // cancelled
+        case DragState::Spline: FinishSpline(env); break;
         case DragState::MultiClick:
             if (d.dragSub <= 1) {
                 EndDraw(env.canvas);
                 ShowToolHint(env);
+                break;
             }
-            // The polygon (sub 2) is filled with the polygon filler.
+            if (d.shapeTarget == 0) ShapeFillPolygon(env, CanvasPolygon(env, env.tool.shapePoints));
+            else if (d.shapeTarget == 1) ClosedAreaPolygon(env, CanvasPolygon(env, env.tool.shapePoints));
+            env.tool.shapePoints.clear();
             break;
         default: break;
     }
@@ -683,37 +1069,49 @@ bool ReleaseAction(ToolEnv& env) {
         case DragState::LineDrag:
             HideLine(env);
             switch (d.dragSub) {
-                case 0: ShowToolHint(env); break;  // the straight line is drawn with the shapes
+                case 0:
+                    DrawStraightLineShape(env.canvas, PenOf(env), env.view, d.anchor, d.current,
+                                          HeadTailPreset(env, 0));
+                    ShowToolHint(env);
+                    break;
                 case 1:
                     // The Bezier goes on with its two control points.
                     d.dragState = DragState::Bezier;
                     d.aux = 0;
+                    env.tool.bezier = {d.anchor, d.anchor, d.current, d.current};
+                    ShowBezierPreview(env);
                     return false;
                 case 2:
                 case 3: break;  // ruler angles: set with the rulers
-                case 4: break;  // the gradation is drawn with the gradation tool
+                case 4: FinishGradation(env); break;
                 case 5: ShowToolHint(env); break;
                 default: break;
             }
             break;
-        case DragState::Bezier:
+        case DragState::Bezier: {
             // First release: on to the second control point; second: the curve.
+            BezierMove(env, env.host.CursorPos());
             if (++d.aux < 2) return false;
+            HideMask(env);
+            const auto& b = env.tool.bezier;
+            const ViewPoint points[4] = {b[0], b[1], b[2], b[3]};
+            DrawBezierShape(env.canvas, PenOf(env), env.view, points, HeadTailPreset(env, 2));
             break;
+        }
         case DragState::Spline:
-            // Every release after the first adds a point (the curve comes with the spline).
+            SplineRelease(env);
             return false;
         case DragState::Text:
         case DragState::MultiClick: return false;
+        case DragState::BoxDrag: FinishBox(env); break;
+        case DragState::EllipseDrag: FinishEllipse(env); break;
+        case DragState::Outline: FinishOutline(env); break;
+        case DragState::ClosedStroke: FinishClosedStroke(env); break;
+        case DragState::FillWait: FinishFillWait(env); break;
         case DragState::RectEdit:
-        case DragState::BoxDrag:
-        case DragState::EllipseDrag:
-        case DragState::Outline:
         case DragState::RulerCentre:
-        case DragState::ClosedStroke:
         case DragState::SelectionBrush:
         case DragState::SelectionMove:
-        case DragState::FillWait:
         case DragState::Swallow:
         case DragState::Idle: break;
     }
@@ -788,16 +1186,22 @@ void PointerMove(ToolEnv& env, bool fromMouse) {
         case DragState::BrushSize: BrushSizeMove(env, p); break;
         case DragState::LineDrag:
         case DragState::MultiClick: LineDragMove(env, p); break;
+        case DragState::BoxDrag:
+            if (d.dragSub != 3) BoxMove(env, p);
+            break;
+        case DragState::EllipseDrag:
+            if (d.dragSub != 2) EllipseMove(env, p);
+            break;
+        case DragState::Outline:
+            if (d.dragSub != 2) OutlineMove(env, p);
+            break;
+        case DragState::ClosedStroke: ClosedStrokeMove(env, p); break;
+        case DragState::Bezier: BezierMove(env, p); break;
         // Previews and actions of these drags come with their tools.
-        case DragState::Bezier:
         case DragState::Spline:
         case DragState::Text:
         case DragState::RectEdit:
-        case DragState::BoxDrag:
-        case DragState::EllipseDrag:
-        case DragState::Outline:
         case DragState::RulerCentre:
-        case DragState::ClosedStroke:
         case DragState::SelectionBrush:
         case DragState::SelectionMove:
         case DragState::FillWait:
@@ -827,14 +1231,22 @@ void DragKey(ToolEnv& env, int key) {
     switch (key) {
         case vk::kBack:
             if (d.dragState == DragState::MultiClick && d.dragSub == 0) {
-                // The closing side back to the first point is drawn with the polyline.
+                // The closing side back to the first point, then the end.
+                HideLine(env);
+                CanvasState& s = env.canvas;
+                s.drawContext.ClearDirty();
+                DrawShapeLine(s, PenOf(env), env.view.WindowToCanvasF(d.anchor.x, d.anchor.y),
+                              env.view.WindowToCanvasF(d.anchor2.x, d.anchor2.y), HeadTailPreset(env, 0));
+                EndStep(s, true);
                 FinishMultiClick(env);
                 EndDrag(env);
             } else if (d.dragState == DragState::Spline) {
-                if (d.points.count < 2)
+                if (d.points.count < 2) {
                     EndDrag(env);
-                else
+                } else {
                     --d.points.count;
+                    ShowSplinePreview(env);
+                }
             }
             break;
         case vk::kReturn:
@@ -844,7 +1256,10 @@ void DragKey(ToolEnv& env, int key) {
             }
             break;
         case vk::kEscape:
-            if (d.dragState == DragState::MultiClick && d.dragSub == 2) EndDrag(env);
+            if (d.dragState == DragState::MultiClick && d.dragSub == 2) {
+                env.tool.shapePoints.clear();
+                EndDrag(env);
+            }
             break;
         default: break;
     }
@@ -930,6 +1345,9 @@ void RestoreRubberBands(ToolEnv& env) {
     ToolState& t = env.tool;
     if (t.lineShown) Repaint(env, InvertLine(env.view.windowBuffer, t.lineFrom, t.lineTo));
     if (t.circleShown) Repaint(env, InvertBrushCircle(env.view.windowBuffer, t.circleCentre, t.circleDiameter));
+    if (t.boxShown) Repaint(env, InvertBox(env.view.windowBuffer, t.boxFrom, t.boxTo));
+    if (t.ellipseShown) Repaint(env, InvertEllipse(env.view.windowBuffer, t.ellipseBox));
+    if (t.maskShown) InvertMask(env);
 }
 
 void WheelStep(ToolEnv& env, bool up) {

@@ -20,10 +20,12 @@
 //   the back buffer was re-rendered:    RestoreRubberBands(env)
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "session/draw_operation.h"
 #include "session/option_flags.h"
 #include "draw/dot_line.h"
+#include "draw/gradation.h"
 #include "image/bit_image.h"
 #include "image/box.h"
 #include "image/layer_list.h"
@@ -170,6 +172,17 @@ struct ToolState {
     int32_t circleDiameter = 0;
     bool lineShown = false;
     ViewPoint lineFrom, lineTo;
+    bool boxShown = false;
+    ViewPoint boxFrom, boxTo;
+    bool ellipseShown = false;
+    Box ellipseBox;
+    bool maskShown = false;  // previewMask is inverted onto the back buffer
+
+    // Window points of the polygon, free-hand outline and closed-area stroke drags (the
+    // first is the press), and the Bezier's start, two control points and end.
+    std::vector<ViewPoint> shapePoints;
+    std::array<ViewPoint, 4> bezier{};
+    uint8_t shapeFillTool = 2;  // ToolId of the running shape fill or shape erase
 
     // The one-bit window-sized work image of the polygon, outline, Bezier and spline
     // previews.
@@ -187,6 +200,7 @@ struct ToolEnv {
     const KeyTable& keys;
     ToolState& tool;
     PointerHost& host;
+    const Gradation* gradation = nullptr;  // the gradation tool's current ramp (default: 0 to 255)
 };
 
 // fromMouse: the event is a mouse message (else a tablet packet). Returns whether the
