@@ -77,6 +77,12 @@ void CanvasWidget::ProgressDone() {
 
 void CanvasWidget::RedrawView(bool smooth) {
     nibora::RedrawView(app_.View(), app_.State().canvasImage, smooth);
+    // A running drag's rubber bands were painted over: put them back so that erasing them
+    // later inverts them away.
+    if (DragActive(app_.Tool())) {
+        ToolEnv env = Env();
+        RestoreRubberBands(env);
+    }
     update();
 }
 
@@ -88,6 +94,10 @@ void CanvasWidget::resizeEvent(QResizeEvent* event) {
     std::optional<ViewPoint> keep;
     if (view.clientW <= 0 || view.clientH <= 0) keep = view.viewOrigin;
     ResizeView(view, app_.State().canvasImage, width(), height(), true, keep);
+    if (DragActive(app_.Tool())) {
+        ToolEnv env = Env();
+        RestoreRubberBands(env);
+    }
     update();
     emit ViewUpdated();
 }
@@ -223,6 +233,12 @@ void CanvasWidget::keyReleaseEvent(QKeyEvent* event) {
 void CanvasWidget::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
     keys_.ReleaseAll();
+    // Losing the focus takes the mouse away from a running drag: end it now rather than
+    // leave its bands and its edit open.
+    if (DragActive(app_.Tool()) && event->reason() != Qt::PopupFocusReason) {
+        ToolEnv env = Env();
+        CancelDrag(env);
+    }
 }
 
 // --- PointerHost ---

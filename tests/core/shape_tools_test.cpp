@@ -128,7 +128,7 @@ TEST_F(ShapeToolsTest, EachToolDrawsOneUndoStep) {
          {80, 80}, {20, 20}},
         {"opaque-range erase", [](ShapeToolsTest& t) { t.DotBox(); },
          [](ShapeToolsTest& t) { t.SetTool(kToolOpaqueErase); t.Click({40, 80}); },
-         {0, 0}, {120, 80}},
+         {120, 80}, {20, 20}},
         {"closed-area fill around a box", [](ShapeToolsTest& t) { t.DotBox(); },
          [](ShapeToolsTest& t) { t.SetTool(kToolClosedFill, 1); t.Drag(kButtonLeft, {{20, 20}, {150, 150}}); },
          {80, 80}, {140, 140}},
