@@ -35,7 +35,7 @@ constexpr int kFillValue = 100;
 const TileImage& Reference() {
     static const TileImage img = [] {
         TileImage t;
-        if (!t.FromBytes(Plane4096().data(), kSide, kSide, false)) std::abort();
+        if (!t.Init(kSide, kSide) || !t.FromBytes(Plane4096().data(), kSide, kSide, false)) std::abort();
         return t;
     }();
     return img;
@@ -164,7 +164,9 @@ void CheckEqual(Seed s) {
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x)
             if ((m.at<uint8_t>(y, x) == kFillValue) != (t.layer.GetPixel(x, y) == kFillValue)) {
-                std::fprintf(stderr, "B8: outputs differ at %d,%d\n", x, y);
+                std::fprintf(stderr, "B8: outputs differ at %d,%d (ours %d, opencv %d, plane %d; ours filled %lld)\n", x, y,
+                             t.layer.GetPixel(x, y), m.at<uint8_t>(y, x), Plane4096()[static_cast<size_t>(y) * kSide + x],
+                             static_cast<long long>(Filled(t.layer)));
                 std::abort();
             }
 }

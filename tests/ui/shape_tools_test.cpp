@@ -145,7 +145,8 @@ private slots:
         QTest::mouseMove(Canvas(), At(120, 90));
         QTest::mouseMove(Canvas(), At(150, 100));
         QVERIFY(DragActive(app_->Tool()));
-        Canvas()->clearFocus();
+        QFocusEvent focusOut(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(Canvas(), &focusOut);
         QVERIFY(!DragActive(app_->Tool()));
         QTest::mouseRelease(Canvas(), Qt::LeftButton, Qt::NoModifier, At(150, 100));
         Canvas()->setFocus();

@@ -122,6 +122,7 @@ public:
         wMax_ = Transposed ? a.x2 : a.y2;
         antiAlias_ = job.mode == FillMode::AntiAlias || job.mode == FillMode::ClosedArea;
         mark_ = job.mode == FillMode::OpaqueErase ? 0 : 255;
+        uOrigin_ = Transposed ? job.cache.OriginY() : job.cache.OriginX();
     }
 
     // False when work memory ran out.
@@ -146,56 +147,83 @@ private:
         }
     }
 
+    // Pixels from u to the edge of its tile in the direction step, and at most limit.
+    int InTile(int u, int step, int limit) const {
+        const int pos = (u - uOrigin_) & (kTileSide - 1);
+        return std::min(step > 0 ? kTileSide - pos : pos + 1, limit);
+    }
+
     // Extends from u0 (exclusive) by step while the pixels are inside; returns the last
-    // accepted position and, in seedEnd, how far the seed ends reach.
+    // accepted position and, in seedEnd, how far the seed ends reach. The cursor walks
+    // inside one tile and looks the next one up only at its edge.
     bool Extend(int u0, int w, int step, int& end, int& seedEnd) {
         end = seedEnd = u0;
         int prev = job_.seedValue;
         bool seedRun = true;
-        for (int u = u0 + step; u >= uMin_ && u <= uMax_; u += step) {
+        int u = u0 + step;
+        while (u >= uMin_ && u <= uMax_) {
             const uint8_t* p = At(u, w);
             if (!p) return false;
-            const int v = *p;
-            if (antiAlias_) {
-                if (v >= job_.density || v < prev) break;
-                seedRun = seedRun && v == job_.seedValue;
-                if (seedRun) seedEnd = u;
-                prev = v;
-            } else {
-                if (!Propagates(v)) break;
-                seedEnd = u;
+            for (int n = InTile(u, step, step > 0 ? uMax_ - u + 1 : u - uMin_ + 1); n > 0;
+                 --n, u += step, p += step * kStride) {
+                const int v = *p;
+                if (antiAlias_) {
+                    if (v >= job_.density || v < prev) return true;
+                    seedRun = seedRun && v == job_.seedValue;
+                    if (seedRun) seedEnd = u;
+                    prev = v;
+                } else {
+                    if (!Propagates(v)) return true;
+                    seedEnd = u;
+                }
+                end = u;
             }
-            end = u;
         }
         return true;
     }
 
-    bool Record(int u, int w) {
+    // Marks u1..u2 of row w visited and records them (mask or erase).
+    bool Mark(int u1, int u2, int w) {
+        for (int u = u1; u <= u2;) {
+            uint8_t* p = At(u, w);
+            if (!p) return false;
+            const int n = InTile(u, 1, u2 - u + 1);
+            for (int k = 0; k < n; ++k) p[k * kStride] = static_cast<uint8_t>(mark_);
+            if (job_.mode == FillMode::OpaqueErase) {
+                for (int k = 0; k < n; ++k) Erase(u + k, w);
+            } else {
+                // The mask covers the same area on the same tile grid as the cache.
+                const int x = Transposed ? w : u, y = Transposed ? u : w;
+                uint8_t* m = job_.mask.PixelAddressAlloc(x, y);
+                if (!m) return false;
+                for (int k = 0; k < n; ++k) m[k * kStride] = 255;
+            }
+            u += n;
+        }
+        return true;
+    }
+
+    void Erase(int u, int w) {
         const int x = Transposed ? w : u, y = Transposed ? u : w;
-        if (x < job_.layerArea.x1 || x > job_.layerArea.x2 || y < job_.layerArea.y1 || y > job_.layerArea.y2)
-            return true;
-        if (job_.mode == FillMode::OpaqueErase) {
-            WriteWithCapture(dc_, x, y, 255);
-            return true;
-        }
-        uint8_t* m = job_.mask.PixelAddressAlloc(x, y);
-        if (!m) return false;
-        *m = 255;
-        return true;
+        const Box& la = job_.layerArea;
+        if (x >= la.x1 && x <= la.x2 && y >= la.y1 && y <= la.y2) WriteWithCapture(dc_, x, y, 255);
     }
 
+    // Queues every run of propagating pixels of a..b on row w.
     bool Queue(int a, int b, int w, int parent) {
         int start = 0;
         bool inRun = false;
-        for (int u = a; u <= b; ++u) {
+        for (int u = a; u <= b;) {
             const uint8_t* p = At(u, w);
             if (!p) return false;
-            if (Propagates(*p)) {
-                if (!inRun) start = u;
-                inRun = true;
-            } else if (inRun) {
-                if (!Push(job_, FillSpan{start, u - 1, w, parent})) return false;
-                inRun = false;
+            for (int n = InTile(u, 1, b - u + 1); n > 0; --n, ++u, p += kStride) {
+                if (Propagates(*p)) {
+                    if (!inRun) start = u;
+                    inRun = true;
+                } else if (inRun) {
+                    if (!Push(job_, FillSpan{start, u - 1, w, parent})) return false;
+                    inRun = false;
+                }
             }
         }
         return !inRun || Push(job_, FillSpan{start, b, w, parent});
@@ -207,12 +235,7 @@ private:
         if (!Propagates(*first)) return true;
         int right, rightSeed, left, leftSeed;
         if (!Extend(s.to, s.row, 1, right, rightSeed) || !Extend(s.from, s.row, -1, left, leftSeed)) return false;
-        for (int u = left; u <= right; ++u) {
-            uint8_t* p = At(u, s.row);
-            if (!p) return false;
-            *p = static_cast<uint8_t>(mark_);
-            if (!Record(u, s.row)) return false;
-        }
+        if (!Mark(left, right, s.row)) return false;
         for (int w : {s.row - 1, s.row + 1}) {
             if (w < wMin_ || w > wMax_) continue;
             if (w == s.parent) {
@@ -224,10 +247,13 @@ private:
         return true;
     }
 
+    static constexpr int kStride = Transposed ? kTileSide : 1;  // bytes between neighbours along u
+
     FillJob& job_;
     DrawContext& dc_;
     CacheCursor cache_;
     int uMin_, uMax_, wMin_, wMax_;
+    int uOrigin_;
     bool antiAlias_;
     int mark_;
 };
