@@ -11,6 +11,7 @@
 #include "thumbnail.h"
 
 #include "app/builtin_texts.h"
+#include "filter_command.h"
 #include "session/canvas_state.h"
 #include "app/file_jobs.h"
 #include "app/job.h"
@@ -43,6 +44,7 @@ void Usage(std::FILE* out) {
         "  --help                             this text\n"
         "  --version                          the program version\n",
         out);
+    std::fputs(kFilterUsage, out);
 }
 
 std::string JsonString(std::string_view s) {
@@ -227,6 +229,7 @@ int main(int argc, char** argv) {
     if (command == "info") return Info(args);
     if (command == "convert") return Convert(args);
     if (command == "thumbnail") return nibora::cli::Thumbnail(args);
+    if (command == "filter") return FilterCommandMain(args);
     std::fprintf(stderr, "nibora2-cli: unknown command '%s'\n", command.c_str());
     Usage(stderr);
     return 2;

@@ -12,6 +12,7 @@
 #include "app/dialog_texts.h"
 #include "app/save_options.h"
 #include "app/text_table.h"
+#include "filter_dialog.h"
 #include "layer_settings_dialog.h"
 #include "session/settings.h"
 
@@ -37,6 +38,11 @@ QSpinBox* Field(QWidget* parent, int control, int low, int high, int value) {
 
 QString Dialogs::Text(int dialog, int control) const {
     const std::string_view builtin = BuiltinDialogText(dialog, control);
+    if (!texts_) return QString::fromUtf8(builtin.data(), static_cast<qsizetype>(builtin.size()));
+    return QString::fromStdString(texts_->Text(dialog, control, builtin));
+}
+
+QString Dialogs::Text(int dialog, int control, std::string_view builtin) const {
     if (!texts_) return QString::fromUtf8(builtin.data(), static_cast<qsizetype>(builtin.size()));
     return QString::fromStdString(texts_->Text(dialog, control, builtin));
 }
@@ -123,6 +129,15 @@ bool Dialogs::AskLayerSettings(QWidget* parent, LayerSettings& settings, std::ar
     LayerSettingsDialog dialog(parent, *this, settings, palette);
     if (dialog.exec() != QDialog::Accepted) return false;
     settings = dialog.Result();
+    return true;
+}
+
+bool Dialogs::AskFilterValues(QWidget* parent, const FilterDialogSpec& spec, const FilterDialogSetup& setup,
+                              FilterValues& values) {
+    FilterDialog dialog(parent, *this, spec, setup, values);
+    if (parent) dialog.move(parent->mapToGlobal(QPoint(16, 32)));
+    if (dialog.exec() != QDialog::Accepted) return false;
+    values = dialog.Values();
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "doc/layer_settings.h"
 
@@ -13,9 +14,13 @@ class QWidget;
 
 namespace nibora {
 class TextTable;
+struct FilterDialogSpec;
+struct FilterValues;
 }
 
 namespace nibora::ui {
+
+struct FilterDialogSetup;
 
 class Dialogs {
 public:
@@ -25,6 +30,8 @@ public:
     void UseTexts(const TextTable* texts) { texts_ = texts; }
     // The text of a dialog's caption or control.
     QString Text(int dialog, int control) const;
+    // The same for a control whose built-in text is given (dialogs built from a description).
+    QString Text(int dialog, int control, std::string_view builtin) const;
 
     // Empty when cancelled. filter is in Qt's form ("NBD (*.nbd);;All file(*.*) (*)").
     virtual QString AskOpenPath(QWidget* parent, const QString& filter, const QString& dir);
@@ -41,6 +48,10 @@ public:
     // The layer settings dialog on a copy of one layer's settings; palette is the shared
     // 24-colour LayerPal (right clicks may register colours in it). False when cancelled.
     virtual bool AskLayerSettings(QWidget* parent, LayerSettings& settings, std::array<uint32_t, 24>& palette);
+    // A filter's dialog built from its description, with its live preview; values hold the
+    // initial values and receive the confirmed ones. False when cancelled.
+    virtual bool AskFilterValues(QWidget* parent, const FilterDialogSpec& spec, const FilterDialogSetup& setup,
+                                 FilterValues& values);
 
 private:
     const TextTable* texts_ = nullptr;

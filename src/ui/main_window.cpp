@@ -28,12 +28,14 @@
 #include "app/recent_files.h"
 #include "app/save_options.h"
 #include "session/canvas_redraw.h"
+#include "session/filter_session.h"
 #include "view/view_commands.h"
 #include "app/menu_model.h"
 #include "application.h"
 #include "canvas_area.h"
 #include "canvas_widget.h"
 #include "dialogs.h"
+#include "filter_dialog.h"
 #include "document_controller.h"
 #include "layer_window.h"
 #include "input/virtual_key.h"
@@ -93,6 +95,9 @@ public:
             .toStdString();
     }
     int RunJob(const Job& job) override { return WaitDialog::Run(&w_, job); }
+    bool AskFilterValues(const FilterCommand& f, const FilterDialogSpec& spec, FilterValues& values) override {
+        return w_.AskFilterValues(f, spec, values);
+    }
     void ShowWarningText(const std::string& text) override { app_.Ui().Warning(&w_, QString::fromStdString(text)); }
     void ShowErrorText(const std::string& text) override { app_.Ui().Error(&w_, QString::fromStdString(text)); }
     void CloseWindow() override { w_.close(); }
@@ -532,6 +537,26 @@ bool MainWindow::Dispatch(int command) {
 }
 
 bool MainWindow::IsEnabled(int command) { return CommandEnabled(Context(), command); }
+
+bool MainWindow::AskFilterValues(const FilterCommand& f, const FilterDialogSpec& spec, FilterValues& values) {
+    CanvasState& s = app_.State();
+    if (!s.doc.currentLayer) return false;
+    FilterDialogSetup setup;
+    setup.resource = f.resource;
+    setup.flags = f.flags;
+    setup.previewWidth = PreviewSide(f, s.doc.width);
+    setup.previewHeight = PreviewSide(f, s.doc.height);
+    setup.canvasWidth = s.doc.width;
+    setup.canvasHeight = s.doc.height;
+    for (int i = 0; i < s.doc.layers.Count(); ++i)
+        setup.layerNames.push_back(QString::fromStdU16String(s.doc.layers.LayerAt(i)->name));
+    setup.currentLayer = s.doc.currentIndex;
+    setup.source = &s.doc.currentLayer->image;
+    setup.makePreview = [&s, &f](const FilterValues& v, int x, int y, RgbImage& image) {
+        return MakeFilterPreview(s, f, v, x, y, image);
+    };
+    return app_.Ui().AskFilterValues(this, spec, setup, values);
+}
 
 void MainWindow::ShowVersion() {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Nibora2"), QStringLiteral("Nibora2\nver 2.02"),

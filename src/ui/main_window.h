@@ -14,6 +14,9 @@ class QComboBox;
 
 namespace nibora {
 struct CommandContext;
+struct FilterCommand;
+struct FilterDialogSpec;
+struct FilterValues;
 struct MenuItem;
 }
 
@@ -97,6 +100,8 @@ private:
     void NewDocument();
     void SyncToolBar();
     void ShowVersion();
+    // The filter's dialog with its preview over the current layer.
+    bool AskFilterValues(const FilterCommand& f, const FilterDialogSpec& spec, FilterValues& values);
 
     class Host;
 

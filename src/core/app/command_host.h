@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/job.h"
+#include "filter/filter_table.h"
 #include "util/message_sink.h"
 
 namespace nibora {
@@ -31,6 +32,13 @@ public:
     virtual std::string AskOpenPath(const std::string& filter, const std::string& dir) = 0;
     virtual std::string AskSavePath(const std::string& filter, const std::string& suffix, const std::string& dir,
                                     const std::u16string& name) = 0;
+
+    // The filter's dialog built from spec, with its live preview when the filter has one;
+    // values hold the initial values and receive the confirmed ones. False when cancelled.
+    virtual bool AskFilterValues(const FilterCommand& f, const FilterDialogSpec& spec, FilterValues& values) {
+        (void)f; (void)spec; (void)values;
+        return false;
+    }
 
     // Runs a job behind the wait dialog and returns its result.
     virtual int RunJob(const Job& job) = 0;

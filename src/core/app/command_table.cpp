@@ -6,6 +6,7 @@
 
 #include "app/builtin_texts.h"
 #include "app/file_jobs.h"
+#include "app/filter_commands.h"
 #include "app/layer_from_file.h"
 #include "app/menu_model.h"
 #include "doc/document_ops.h"
@@ -287,7 +288,7 @@ constexpr CommandEntry kCommands[] = {
 
     // Selection and filters.
     {10200, 10212},
-    {10300, 10320},
+    {kFilterCommandFirst, kFilterCommandLast, HasCurrentLayer, RunFilterCommand},
 
     // View.
     {10400, 10400, nullptr, nullptr, WindowShown<FloatingWindow::Tool>},
