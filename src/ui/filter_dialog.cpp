@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "app/dialog_texts.h"
+#include "app/text_table.h"
 #include "dialogs.h"
 #include "filter/filter_run.h"
 #include "image/tile_image.h"
@@ -115,10 +116,13 @@ void FilterDialog::Build(const Dialogs& dialogs) {
     int labelId = 1101;
     for (size_t i = 0; i < spec_.items.size(); ++i) {
         const FilterDialogItem& item = spec_.items[i];
-        const QString label = dialogs.Text(setup_.resource, labelId, item.label);
         int height = 0;
+        // Every item but a check box has a label above its control; a check box's label is
+        // its own text.
         if (item.type != FilterItemType::Checkbox) {
-            Named(new QLabel(label, this), labelId++)->setGeometry(x, y, dx(120), dy(11));
+            Named(new QLabel(dialogs.Text(setup_.resource, labelId, item.label), this), labelId)
+                ->setGeometry(x, y, dx(120), dy(11));
+            ++labelId;
         }
         const int row = y + dy(10);
         switch (item.type) {
@@ -154,8 +158,7 @@ void FilterDialog::Build(const Dialogs& dialogs) {
             }
             case FilterItemType::Checkbox: {
                 const int n = static_cast<int>(checks_.size());
-                auto* box = Named(new QCheckBox(label, this), 1401 + n);
-                labelId++;
+                auto* box = Named(new QCheckBox(dialogs.Text(setup_.resource, 1401 + n, item.label), this), 1401 + n);
                 box->setGeometry(x, y, dx(item.width), dy(13));
                 box->setChecked(n < 2 ? initial_.check[static_cast<size_t>(n)] != 0 : item.checked);
                 connect(box, &QCheckBox::toggled, this, &FilterDialog::RequestPreview);
@@ -171,10 +174,11 @@ void FilterDialog::Build(const Dialogs& dialogs) {
                 if (item.type == FilterItemType::LayerList) {
                     for (const QString& name : setup_.layerNames) list->addItem(name);
                 } else {
-                    // A language file may give the entries, NUL-separated, under the list's id.
+                    // A language file gives the entries as "a;b;...;" under the list's id.
+                    const std::vector<std::string> translated =
+                        TerminatedSegments(dialogs.Text(setup_.resource, 1301 + n, std::string_view()).toStdString());
                     for (size_t e = 0; e < item.entries.size(); ++e)
-                        list->addItem(dialogs.Text(setup_.resource, 1301 + n + 1000 * static_cast<int>(e + 1),
-                                                   item.entries[e]));
+                        list->addItem(FromUtf8(e < translated.size() ? translated[e] : item.entries[e]));
                 }
                 list->setCurrentIndex(std::clamp(n < 2 ? initial_.list[static_cast<size_t>(n)] : item.selected, 0,
                                                  std::max(list->count() - 1, 0)));
@@ -202,14 +206,14 @@ void FilterDialog::Build(const Dialogs& dialogs) {
         y += height + 6;
     }
     if (setup_.flags & kFilterNoSource && withPreview) {
-        updateButton_ = Named(new QPushButton(dialogs.Text(kBaseDialog, kUpdateButton, "ﾌﾟﾚﾋﾞｭｰ更新"), this), kUpdateButton);
+        updateButton_ = Named(new QPushButton(dialogs.Text(kBaseDialog, kUpdateButton), this), kUpdateButton);
         updateButton_->setGeometry(x, y, dx(70), dy(17));
         connect(updateButton_, &QPushButton::clicked, this, &FilterDialog::UpdatePreview);
         y = updateButton_->geometry().bottom() + 1;
     }
-    auto* ok = Named(new QPushButton(dialogs.Text(kBaseDialog, 1, "OK"), this), 1);
-    auto* cancel = Named(new QPushButton(dialogs.Text(kBaseDialog, 2, "ｷｬﾝｾﾙ"), this), 2);
-    previewCheck_ = Named(new QCheckBox(dialogs.Text(kBaseDialog, kPreviewCheck, "プレビュー"), this), kPreviewCheck);
+    auto* ok = Named(new QPushButton(dialogs.Text(kBaseDialog, filter_dialog::kOk), this), 1);
+    auto* cancel = Named(new QPushButton(dialogs.Text(kBaseDialog, filter_dialog::kCancel), this), 2);
+    previewCheck_ = Named(new QCheckBox(dialogs.Text(kBaseDialog, kPreviewCheck), this), kPreviewCheck);
     const int buttonsY = std::max(y, previewBottom) + 20;
     const QSize button(std::max(ok->sizeHint().width(), dx(50)), ok->sizeHint().height());
     previewCheck_->setGeometry(10, buttonsY, previewCheck_->sizeHint().width(), button.height());

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/dialog_texts.h"
 #include "filter/filter_dialog_spec.h"
 #include "image/rgb_image.h"
 
@@ -42,10 +43,10 @@ struct FilterDialogSetup {
 class FilterDialog : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int kPreviewCheck = 1500;
-    static constexpr int kPreviewWindow = 1501;
-    static constexpr int kUpdateButton = 1502;
-    static constexpr int kBaseDialog = 543;
+    static constexpr int kPreviewCheck = filter_dialog::kPreview;
+    static constexpr int kPreviewWindow = filter_dialog::kPreviewWindow;
+    static constexpr int kUpdateButton = filter_dialog::kUpdatePreview;
+    static constexpr int kBaseDialog = filter_dialog::kDialog;
     static constexpr int kDebounceMs = 120;
 
     FilterDialog(QWidget* parent, const Dialogs& dialogs, const FilterDialogSpec& spec, const FilterDialogSetup& setup,

@@ -16,15 +16,15 @@ namespace {
 constexpr int kW = 90, kH = 70;
 
 // A sparse picture: a few strokes, some beyond the canvas edge, and a filled corner.
-FilterBed Scene() {
-    FilterBed bed(kW, kH, -21, -13);
-    bed.Fill([](int x, int y) {
-        if ((x + 2 * y) % 23 == 0 || x == 88 || y == -5) return 40 + (x * 5 + y * 3) % 216;
-        if (x > 70 && y > 55) return 255;
-        return 0;
-    });
-    return bed;
-}
+struct Scene : FilterBed {
+    Scene() : FilterBed(kW, kH, -21, -13) {
+        Fill([](int x, int y) {
+            if ((x + 2 * y) % 23 == 0 || x == 88 || y == -5) return 40 + ((x * 5 + y * 3) % 216 + 216) % 216;
+            if (x > 70 && y > 55) return 255;
+            return 0;
+        });
+    }
+};
 
 // The value of pixel (x, y) after a separable pass pair with taps weights[0..2R] (integer
 // box when the weights are all 1 and box is set).
@@ -98,7 +98,7 @@ TEST(BlurFilters, SeparableBlursMatchTheReference) {
     for (const Case& c : cases)
         for (bool clip : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (clip ? " clipped" : " unclipped"));
-            FilterBed bed = Scene();
+            Scene bed;
             FilterValues v;
             v.slider[0] = c.strength;
             v.check[0] = clip;
@@ -158,7 +158,7 @@ TEST(BlurFilters, MotionBlurMatchesTheReference) {
     for (int angle : {0, 30, -135, 90, 180})
         for (bool clip : {true, false}) {
             SCOPED_TRACE(std::to_string(angle) + (clip ? " clipped" : " unclipped"));
-            FilterBed bed = Scene();
+            Scene bed;
             FilterValues v;
             v.slider[0] = 2;
             v.slider[1] = angle;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -57,6 +58,14 @@ public:
         lastSaveDir = dir;
         lastSaveName = name;
         return savePath;
+    }
+    // Answers the filter dialogs: null cancels them.
+    std::function<void(FilterValues&)> filterDialog;
+    bool AskFilterValues(const FilterCommand& f, const FilterDialogSpec&, FilterValues& values) override {
+        Log("AskFilterValues " + std::to_string(f.resource));
+        if (!filterDialog) return false;
+        filterDialog(values);
+        return true;
     }
     int RunJob(const Job& job) override {
         Log("RunJob");
@@ -187,6 +196,36 @@ TEST_F(CommandTableTest, LayerCommandsChangeTheLayersUndoRestoresThemAndRedoRepe
         ASSERT_EQ(b.Run(10101), CommandResult::Done);
         EXPECT_EQ(b.Describe(), after);
     }
+}
+
+// The filter menu: a dialog filter runs only when its dialog is confirmed, with the values
+// limited to the dialog's ranges; texture apply needs the option window's texture.
+TEST_F(CommandTableTest, FilterCommandsRunThroughTheirDialogsAsOneUndoStep) {
+    Bench b(dir_);
+    const std::string before = b.Describe();
+    EXPECT_TRUE(b.Enabled(10306));
+    EXPECT_EQ(b.Run(10306), CommandResult::Done);  // cancelled
+    EXPECT_EQ(b.TakeCalls(), (Calls{"AskFilterValues 604"}));
+    EXPECT_EQ(b.Run(10301), CommandResult::Done);  // no texture
+    EXPECT_EQ(b.TakeCalls(), (Calls{"ShowMessage 41014"}));
+    EXPECT_EQ(b.Describe(), before);
+    EXPECT_EQ(b.s.undo.UndoCount(), 0);
+
+    // Threshold at a value past the slider's end (255): everything below it is cleared.
+    b.host.filterDialog = [](FilterValues& v) { v.slider[0] = 999; };
+    EXPECT_EQ(b.Run(10304), CommandResult::Done);
+    EXPECT_EQ(b.TakeCalls(), (Calls{"AskFilterValues 601", "RunJob"}));
+    const TileImage& img = b.s.doc.currentLayer->image;
+    EXPECT_EQ(img.GetPixel(55, 5), 0);  // 120 < 255
+    EXPECT_EQ(b.s.undo.UndoCount(), 1);
+    b.Run(10100);
+    EXPECT_EQ(img.GetPixel(55, 5), 120);
+    b.TakeCalls();
+    // Invert runs without a dialog.
+    EXPECT_EQ(b.Run(10300), CommandResult::Done);
+    EXPECT_EQ(b.TakeCalls(), (Calls{"RunJob"}));
+    EXPECT_EQ(img.GetPixel(55, 5), 135);
+    EXPECT_EQ(img.GetPixel(0, 0), 255);
 }
 
 TEST_F(CommandTableTest, CommandsThatChangeNothingRedrawNothing) {

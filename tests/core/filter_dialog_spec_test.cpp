@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/text_table.h"
 #include "filter/filter_dialog_spec.h"
 #include "filter/filter_table.h"
 
@@ -170,6 +171,32 @@ TEST(FilterDialogSpec, EditTexts) {
     const Case shown[] = {{"100", 0, 100}, {"1.00", 2, 100}, {"0.05", 2, 5}, {"60.0", 1, 600}, {"-0.5", 1, -5},
                           {"-45", 0, -45}};
     for (const Case& c : shown) EXPECT_EQ(FormatScaledValue(c.value, c.places), c.text) << c.value;
+}
+
+// The English file relabels every filter dialog: caption, labels, check boxes and lists
+// (by the ids the dialog gives them), and the base dialog's buttons.
+TEST(FilterDialogSpec, EnglishTextsCoverEveryDialog) {
+    TextTable en;
+    ASSERT_EQ(en.LoadFile(std::string(NIBORA_SOURCE_DIR) + "/data/lang_en.txt"), TextTable::LoadResult::Ok);
+    for (int id : {1, 2, 1500, 1502}) EXPECT_NE(en.Find(543, id), nullptr) << id;
+    for (int resource = 600; resource <= 617; ++resource) {
+        const FilterDialogSpec spec = Load(resource);
+        EXPECT_EQ(en.SectionKind(resource), 1) << resource;
+        EXPECT_NE(en.Find(resource, 0), nullptr) << resource;
+        int label = 1101, check = 1401, list = 1301;
+        for (const FilterDialogItem& item : spec.items) {
+            if (item.type == FilterItemType::Checkbox) {
+                EXPECT_NE(en.Find(resource, check++), nullptr) << resource << " " << item.label;
+                continue;
+            }
+            EXPECT_NE(en.Find(resource, label++), nullptr) << resource << " " << item.label;
+            if (item.type == FilterItemType::LayerList) ++list;
+            if (item.type != FilterItemType::List) continue;
+            const std::string* entries = en.Find(resource, list++);
+            ASSERT_NE(entries, nullptr) << resource;
+            EXPECT_EQ(TerminatedSegments(*entries).size(), item.entries.size()) << resource;
+        }
+    }
 }
 
 }  // namespace

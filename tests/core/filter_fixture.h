@@ -22,6 +22,7 @@ struct FilterBed {
     RecordingProgress progress;
     FilterRun run;
 
+    FilterBed(const FilterBed&) = delete;  // the draw context points at the layer
     FilterBed(int w, int h, int originX = 0, int originY = 0) : width(w), height(h) {
         layer.Init(w, h);
         if (originX || originY) layer.MoveOrigin(originX, originY, false);
@@ -53,6 +54,11 @@ struct FilterBed {
         return worker(values, run);
     }
     int At(int x, int y) const { return layer.GetPixel(x, y); }
+    // A pixel a filter can write: inside the canvas or the layer's table as it was (the
+    // rest of a reach box beyond the canvas keeps no pixels).
+    bool Writable(int x, int y) const {
+        return (x >= 0 && y >= 0 && x < width && y < height) || source.TileOf(x, y).inside;
+    }
     int Before(int x, int y) const { return source.GetPixel(x, y); }
 };
 

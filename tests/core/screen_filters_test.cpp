@@ -72,8 +72,8 @@ TEST(ScreenTone, DotPitchAndAngleFollowLinesPerInch) {
                 }
             }
             EXPECT_NEAR(best, pitch, 1.0);
-            // Image rows grow downwards: a screen at +angle runs up to the right.
-            double deg = std::atan2(-by, bx) * 180 / M_PI - c.angle;
+            // Measured with rows growing downwards, as the formula turns the screen.
+            double deg = std::atan2(by, bx) * 180 / M_PI - c.angle;
             deg = std::fmod(std::fmod(deg, 90.0) + 90.0, 90.0);
             EXPECT_LT(std::min(deg, 90.0 - deg), 1.0);
             ++checked;
@@ -120,15 +120,26 @@ TEST(ScreenTone, FiltersWriteEveryPixelOfTheRectangle) {
     FilterValues v;
     v.field = {600, 600, 10, 45};
     v.check[0] = 1;
-    const Box rect{-3, 2, 66, 40};
+    const Box rect{1, 2, 120, 100};  // inside the layer's reach, beyond the canvas on two sides
     ASSERT_TRUE(bed.Run(ToneLinesFilter, v, rect));
-    std::vector<int16_t> row(rect.Width());
-    const ScreenTone tone = ToneFromLinesPerInch(600, 600, 10, 45, true);
+    // The formula as written: f = 600 / 60, p' = 10, 5 x 5 sub-samples, X and Y advanced
+    // per column.
+    const double f = 600 / (600 * 0.1), r2 = f * f * 10 * 0.003183098861837907;
+    const double theta = -45 * 0.017453292519943295, c = std::cos(theta), sn = std::sin(theta);
     for (int y = rect.y1; y <= rect.y2; ++y) {
-        ScreenToneRow(tone, rect.x1, rect.x2, y, row.data());
-        for (int x = rect.x1; x <= rect.x2; ++x) ASSERT_EQ(bed.At(x, y), row[x - rect.x1]) << x << "," << y;
+        double X = rect.x1 * c - y * sn, Y = rect.x1 * sn + y * c;
+        for (int x = rect.x1; x <= rect.x2; ++x, X += c, Y += sn) {
+            const double gx = X - (f * std::floor(X / f) + f / 2), gy = Y - (f / 2 + f * std::floor(Y / f));
+            int sum = 0;
+            for (int i = 0; i < 5; ++i)
+                for (int j = 0; j < 5; ++j) {
+                    const double sx = gx + 0.2 * j, sy = gy + 0.2 * i;
+                    if (sx * sx + sy * sy < r2) sum += 255;
+                }
+            if (bed.Writable(x, y)) ASSERT_EQ(bed.At(x, y), sum / 25) << x << "," << y;
+        }
     }
-    EXPECT_EQ(bed.At(-4, 2), bed.Before(-4, 2));
+    EXPECT_EQ(bed.At(0, 2), bed.Before(0, 2));
     // By dot size: a period of 10.0 pixels is the same screen.
     FilterBed other(70, 50, 5, 9);
     FilterValues s;

@@ -73,10 +73,11 @@ TEST(ToneFilters, EachPixelFollowsItsFormula) {
         bed.Fill([](int x, int y) { return x < 40 && y < 70 ? Speckle(x, y) : 0; });
         bed.layer.FreeEmptyTiles();
         ASSERT_TRUE(bed.Run(c.worker, c.values));
-        const Box b = bed.layer.ReachBox(150, 90);
+        const Box b = bed.run.rect;  // the reach before the writes grew the table to the canvas
+        EXPECT_EQ(b, (Box{-37, 0, 154, 148}));
         for (int y = b.y1; y <= b.y2; ++y)
             for (int x = b.x1; x <= b.x2; ++x)
-                ASSERT_EQ(bed.At(x, y), c.want(bed.Before(x, y), x, y)) << x << "," << y;
+                if (bed.Writable(x, y)) ASSERT_EQ(bed.At(x, y), c.want(bed.Before(x, y), x, y)) << x << "," << y;
         EXPECT_EQ(bed.progress.steps, b.Height());
     }
 }
@@ -105,7 +106,7 @@ TEST(ToneFilters, RandomDitherAndBayerHalf) {
     FilterBed r(20, 6);
     r.Fill([](int x, int) { return x < 10 ? 200 : 0; });
     v.list[0] = 4;
-    ASSERT_TRUE(r.Run(DitherFilter, v));
+    ASSERT_TRUE(r.Run(DitherFilter, v, Box{0, 0, 19, 5}));
     Random replay(4242);
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 20; ++x) {

@@ -152,7 +152,6 @@ private slots:
 
         // Dragging the slider previews only on release.
         auto* slider = Control<QSlider>(dialog, 1001);
-        const QPoint from = QStyle::visualRect(Qt::LeftToRight, slider->rect(), slider->rect()).center();
         slider->setSliderDown(true);
         slider->setValue(3);
         QCOMPARE(edit->text(), QStringLiteral("3"));
@@ -160,7 +159,6 @@ private slots:
         QCOMPARE(dialog.PreviewRuns(), 2);
         slider->setSliderDown(false);
         QTRY_COMPARE(dialog.PreviewRuns(), 3);
-        Q_UNUSED(from);
 
         // Unchecking the preview shows the plain source; checking it again previews.
         auto* check = Control<QCheckBox>(dialog, FilterDialog::kPreviewCheck);

@@ -31,10 +31,18 @@ constexpr DialogText kLayerSettings[] = {
     {layer_settings_dialog::kHsv, "HSV"},
 };
 
+constexpr DialogText kFilterFrame[] = {
+    {filter_dialog::kOk, "OK"},
+    {filter_dialog::kCancel, "ｷｬﾝｾﾙ"},
+    {filter_dialog::kPreview, "プレビュー"},
+    {filter_dialog::kUpdatePreview, "ﾌﾟﾚﾋﾞｭｰ更新"},
+};
+
 constexpr DialogTexts kDialogs[] = {
     {new_image_dialog::kDialog, kNewImage},
     {layer_settings_dialog::kDialog, kLayerSettings},
     {save_dialog::kDialog, kSave},
+    {filter_dialog::kDialog, kFilterFrame},
 };
 
 }  // namespace

@@ -73,6 +73,17 @@ inline constexpr int kRgb = 1351;
 inline constexpr int kHsv = 1352;
 }  // namespace layer_settings_dialog
 
+// The frame every filter dialog is built in: its buttons and the preview controls (the
+// items come from the filter's own description and are relabelled under its id).
+namespace filter_dialog {
+inline constexpr int kDialog = 543;
+inline constexpr int kOk = 1;
+inline constexpr int kCancel = 2;
+inline constexpr int kPreview = 1500;
+inline constexpr int kPreviewWindow = 1501;
+inline constexpr int kUpdatePreview = 1502;
+}  // namespace filter_dialog
+
 // Every dialog's texts.
 std::span<const DialogTexts> AllDialogTexts();
 // The built-in text of a dialog's caption or control; empty when the tables have none.

@@ -66,8 +66,14 @@ public:
             for (int i = 0; i < w; ++i) out[i] = quotient_[static_cast<size_t>(p[i + 2 * r + 1] - p[i])];
             return;
         }
+        const int R = radius_;
         for (int i = 0; i < w; ++i) {
-            const int c = i + radius_;
+            const int c = i + R;
+            // The widest box holds every tap: an empty window gives 0 at once.
+            if (p[c + R + 1] == p[c - R]) {
+                out[i] = 0;
+                continue;
+            }
             double sum = 0;
             for (const auto& [r, weight] : boxes_) sum += weight * (p[c + r + 1] - p[c - r]);
             const double v = std::trunc(sum / total_ + 0.5);
@@ -103,15 +109,15 @@ public:
             return;
         }
         const size_t levels = boxes_.size();
+        const int* widest = sums_.data() + (levels - 1) * static_cast<size_t>(w);
         for (int i = 0; i < w; ++i) {
-            double sum = 0;
-            bool any = false;
-            for (size_t b = 0; b < levels; ++b) {
-                const int s = sums_[b * static_cast<size_t>(w) + static_cast<size_t>(i)];
-                any = any || s != 0;
-                sum += boxes_[b].second * s;
+            if (widest[i] == 0) {
+                out[i] = 0;
+                continue;
             }
-            out[i] = any ? static_cast<int16_t>(std::clamp(std::trunc(sum / total_ + 0.5), 0.0, 255.0)) : int16_t{0};
+            double sum = 0;
+            for (size_t b = 0; b < levels; ++b) sum += boxes_[b].second * sums_[b * static_cast<size_t>(w) + static_cast<size_t>(i)];
+            out[i] = static_cast<int16_t>(std::clamp(std::trunc(sum / total_ + 0.5), 0.0, 255.0));
         }
     }
 

@@ -124,15 +124,27 @@ void ScreenToneRow(const ScreenTone& tone, int x1, int x2, int y, int16_t* out) 
         if (!tone.antialias) {
             k = gx * gx + gy * gy < r2 ? 255 : 0;
         } else {
-            int sum = 0;
+            double sx2[5], sy2[5];
             for (int i = 0; i < 5; ++i) {
-                const double sy = gy + 0.2 * i;
-                for (int j = 0; j < 5; ++j) {
-                    const double sx = gx + 0.2 * j;
-                    if (sx * sx + sy * sy < r2) sum += 255;
-                }
+                const double sy = gy + 0.2 * i, sx = gx + 0.2 * i;
+                sy2[i] = sy * sy;
+                sx2[i] = sx * sx;
             }
-            k = sum / 25;
+            // Rounded sums are monotonic, so the smallest and largest squares decide the
+            // common cases (all 25 sub-samples outside or inside the dot) exactly.
+            const auto [xMin, xMax] = std::minmax_element(sx2, sx2 + 5);
+            const auto [yMin, yMax] = std::minmax_element(sy2, sy2 + 5);
+            if (*xMin + *yMin >= r2) {
+                k = 0;
+            } else if (*xMax + *yMax < r2) {
+                k = 255;
+            } else {
+                int sum = 0;
+                for (int i = 0; i < 5; ++i)
+                    for (int j = 0; j < 5; ++j)
+                        if (sx2[j] + sy2[i] < r2) sum += 255;
+                k = sum / 25;
+            }
         }
         out[x - x1] = static_cast<int16_t>(p > 50 ? 255 - k : k);
     }

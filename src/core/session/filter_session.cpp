@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "session/canvas_redraw.h"
 #include "session/draw_operation.h"
+#include "session/edit_observer.h"
+#include "session/undo_ops.h"
 #include "util/message_sink.h"
 #include "util/progress.h"
 
@@ -84,7 +87,18 @@ int ApplyFilter(CanvasState& s, const FilterCommand& f, const FilterValues& valu
 void FinishFilter(CanvasState& s, int result) {
     if (result == kFilterNothing) return;
     if (result != kFilterNoCopy) EndDrawWithStep(s);
-    if (result != kFilterDone && s.messages) s.messages->ShowMessage(41005);
+    if (result == kFilterDone) return;
+    // A worker that ran out of memory may have written part of its result: the step it
+    // left is undone at once, so the layer is as it was (the partial result stays redoable).
+    if (result == kFilterNoMemory) {
+        const UndoResult undone = Undo(s);
+        if (undone.done && undone.rect.w > 0) RecomposeRect(s, undone.rect);
+        if (undone.done && s.editObserver) {
+            s.editObserver->CanvasChanged(Box{0, 0, s.doc.width - 1, s.doc.height - 1}, true);
+            s.editObserver->EditFinished(s.doc.currentIndex);
+        }
+    }
+    if (s.messages) s.messages->ShowMessage(41005);
 }
 
 bool RunFilter(CanvasState& s, const FilterCommand& f, const FilterValues& values, Progress& progress) {

@@ -26,7 +26,7 @@ enum FilterJobResult : int {
 // job's thread; FinishFilter must follow on the session's thread with the result.
 int ApplyFilter(CanvasState& s, const FilterCommand& f, const FilterValues& values, Progress& progress);
 // Closes the undo step when one was opened (records, recomposes and shows the changed
-// box); 41005 when memory ran out.
+// box); when memory ran out, 41005, and a partly written result is undone at once.
 void FinishFilter(CanvasState& s, int result);
 // Both on the calling thread; true when the filter ran.
 bool RunFilter(CanvasState& s, const FilterCommand& f, const FilterValues& values, Progress& progress);
