@@ -31,7 +31,7 @@ const TileImage& Source() {
     static const TileImage image = [] {
         TileImage t;
         const auto& plane = Plane4000();
-        if (!t.FromBytes(plane.data(), kSide, kSide, false)) std::abort();
+        if (!t.Init(kSide, kSide) || !t.FromBytes(plane.data(), kSide, kSide, false)) std::abort();
         return t;
     }();
     return image;
