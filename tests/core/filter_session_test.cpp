@@ -98,7 +98,9 @@ TEST(FilterSession, TheSelectionConfinesTheResult) {
         int changed = 0;
         for (int y = -11; y < 130; ++y)
             for (int x = -29; x < 170; ++x) {
-                if (sel.GetPixel(x, y) == 0) ASSERT_EQ(img.GetPixel(x, y), before.GetPixel(x, y)) << x << "," << y;
+                if (sel.GetPixel(x, y) == 0) {
+                    ASSERT_EQ(img.GetPixel(x, y), before.GetPixel(x, y)) << x << "," << y;
+                }
                 changed += img.GetPixel(x, y) != before.GetPixel(x, y);
             }
         EXPECT_GT(changed, 100);

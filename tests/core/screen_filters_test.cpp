@@ -136,7 +136,9 @@ TEST(ScreenTone, FiltersWriteEveryPixelOfTheRectangle) {
                     const double sx = gx + 0.2 * j, sy = gy + 0.2 * i;
                     if (sx * sx + sy * sy < r2) sum += 255;
                 }
-            if (bed.Writable(x, y)) ASSERT_EQ(bed.At(x, y), sum / 25) << x << "," << y;
+            if (bed.Writable(x, y)) {
+                ASSERT_EQ(bed.At(x, y), sum / 25) << x << "," << y;
+            }
         }
     }
     EXPECT_EQ(bed.At(0, 2), bed.Before(0, 2));

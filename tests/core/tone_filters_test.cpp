@@ -77,7 +77,9 @@ TEST(ToneFilters, EachPixelFollowsItsFormula) {
         EXPECT_EQ(b, (Box{-37, 0, 154, 148}));
         for (int y = b.y1; y <= b.y2; ++y)
             for (int x = b.x1; x <= b.x2; ++x)
-                if (bed.Writable(x, y)) ASSERT_EQ(bed.At(x, y), c.want(bed.Before(x, y), x, y)) << x << "," << y;
+                if (bed.Writable(x, y)) {
+                    ASSERT_EQ(bed.At(x, y), c.want(bed.Before(x, y), x, y)) << x << "," << y;
+                }
         EXPECT_EQ(bed.progress.steps, b.Height());
     }
 }

@@ -14,7 +14,8 @@ namespace {
 // whose weights are constant over runs of taps (e^0 .. e^-4 by distance), one box per
 // weight level, each weighted by the step from its level to the next. Each pass is then a
 // few box sums: prefix sums along a row for the horizontal pass, running column sums for
-// the vertical one.
+// the vertical one. A Gaussian value whose mean lands within 1e-7 of a rounding edge is
+// computed again tap by tap, so the bytes are those of the formula as written.
 class NestedBoxes {
 public:
     // The box blur: (sum + r) / (2r + 1) in integers.
@@ -31,6 +32,7 @@ public:
     static NestedBoxes Gaussian(int s) {
         NestedBoxes b;
         const std::vector<double> w = GaussianWeights(s);
+        b.weights_ = w;
         b.radius_ = 3 * s;
         for (double v : w) b.total_ += v;
         for (int h = 0; h <= b.radius_;) {
@@ -41,6 +43,7 @@ public:
             h = end + 1;
         }
         for (size_t i = 0; i + 1 < b.boxes_.size(); ++i) b.boxes_[i].second -= b.boxes_[i + 1].second;
+        for (const auto& box : b.boxes_) b.scaled_.push_back(box.second / b.total_);
         return b;
     }
     int Radius() const { return radius_; }
@@ -74,10 +77,18 @@ public:
                 out[i] = 0;
                 continue;
             }
-            double sum = 0;
-            for (const auto& [r, weight] : boxes_) sum += weight * (p[c + r + 1] - p[c - r]);
-            const double v = std::trunc(sum / total_ + 0.5);
-            out[i] = static_cast<uint8_t>(v <= 0 ? 0 : v > 255 ? 255 : v);
+            double mean = 0;
+            for (size_t b = 0; b < boxes_.size(); ++b) {
+                const int r = boxes_[b].first;
+                mean += scaled_[b] * (p[c + r + 1] - p[c - r]);
+            }
+            int v;
+            if (!Rounded(mean, v)) {
+                double sum = 0;
+                for (int h = -R; h <= R; ++h) sum += weights_[static_cast<size_t>(h + R)] * src[c + h];
+                v = Exact(sum);
+            }
+            out[i] = static_cast<uint8_t>(std::clamp(v, 0, 255));
         }
     }
 
@@ -103,7 +114,8 @@ public:
             for (int i = 0; i < w; ++i) s[i] += in[i] - out[i];
         }
     }
-    void Vertical(int w, int16_t* out) const {
+    template <typename RowAt>
+    void Vertical(RowAt&& rowAt, int y, int w, int16_t* out) const {
         if (!quotient_.empty()) {
             for (int i = 0; i < w; ++i) out[i] = quotient_[static_cast<size_t>(sums_[static_cast<size_t>(i)])];
             return;
@@ -115,15 +127,34 @@ public:
                 out[i] = 0;
                 continue;
             }
-            double sum = 0;
-            for (size_t b = 0; b < levels; ++b) sum += boxes_[b].second * sums_[b * static_cast<size_t>(w) + static_cast<size_t>(i)];
-            out[i] = static_cast<int16_t>(std::clamp(std::trunc(sum / total_ + 0.5), 0.0, 255.0));
+            double mean = 0;
+            for (size_t b = 0; b < levels; ++b) mean += scaled_[b] * sums_[b * static_cast<size_t>(w) + static_cast<size_t>(i)];
+            int v;
+            if (!Rounded(mean, v)) {
+                double sum = 0;
+                for (int k = -radius_; k <= radius_; ++k) sum += weights_[static_cast<size_t>(k + radius_)] * rowAt(y + k)[i];
+                v = Exact(sum);
+            }
+            out[i] = static_cast<int16_t>(std::clamp(v, 0, 255));
         }
     }
 
 private:
+    // trunc(mean + 0.5) from the box sums, unless mean lies so near a rounding edge that
+    // the sum in tap order, divided, might fall on the other side.
+    static bool Rounded(double mean, int& v) {
+        const double t = mean + 0.5;
+        v = static_cast<int>(t);
+        const double frac = t - v;
+        return frac > 1e-7 && frac < 1 - 1e-7;
+    }
+    // The formula as written: the weighted sum in tap order over the weights' total.
+    int Exact(double sum) const { return static_cast<int>(std::trunc(sum / total_ + 0.5)); }
+
     int radius_ = 0;
     double total_ = 0;
+    std::vector<double> weights_;  // Gaussian taps at -R..R
+    std::vector<double> scaled_;   // each box's added weight over the total
     std::vector<std::pair<int, double>> boxes_;  // radius, weight added inside it
     std::vector<uint8_t> quotient_;              // box blur: (sum + r) / (2r + 1) by sum
     std::vector<int> prefix_;
@@ -165,7 +196,7 @@ bool RunSeparable(FilterRun& run, NestedBoxes& blur, bool clip) {
             horizontal(y + radius);
             blur.Advance(rowAt, y, w);
         }
-        blur.Vertical(w, out.data());
+        blur.Vertical(rowAt, y, w, out.data());
         FilterOutputRow(run, r.x1, y, out.data(), w);
         run.Step();
     }
