@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <filesystem>
 #include <memory>
 
 #include "app/filter_commands.h"
@@ -258,6 +259,31 @@ private slots:
         QVERIFY(app->Window()->Dispatch(10100));
         for (int y = 0; y < 80; ++y)
             for (int x = 0; x < 80; ++x) QCOMPARE(img.GetPixel(x, y), before.GetPixel(x, y));
+    }
+
+    // A language file relabels the dialog built from a description by its control ids.
+    void LanguageFileRelabelsTheDialog() {
+        QTemporaryDir dir;
+        ScriptedDialogs* scripted = nullptr;
+        const QString data = QString::fromStdString(
+            (std::filesystem::path(NIBORA_TEST_DATA_DIR) / ".." / ".." / "data").lexically_normal().string());
+        auto app = StartScripted(dir.path(), scripted, data);
+        QVERIFY(app);
+        app->ChooseLanguage("en");
+        QStringList seen;
+        QTimer::singleShot(200, [&] {
+            auto* dialog = qobject_cast<FilterDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            seen << dialog->windowTitle() << Control<QLabel>(*dialog, 1101)->text()
+                 << Control<QCheckBox>(*dialog, 1401)->text() << Control<QPushButton>(*dialog, 2)->text()
+                 << Control<QCheckBox>(*dialog, FilterDialog::kPreviewCheck)->text();
+            dialog->reject();
+        });
+        QVERIFY(app->Window()->Dispatch(10306));
+        QCOMPARE(seen, (QStringList{QStringLiteral("Gaussian Blur"), QStringLiteral("Strength"),
+                                    QStringLiteral("Clip at the canvas edge"), QStringLiteral("Cancel"),
+                                    QStringLiteral("Preview")}));
+        QCOMPARE(app->State().undo.UndoCount(), 0);
     }
 };
 
