@@ -4,7 +4,8 @@
 // sigma 5 for the Gaussian. The counter "mad" is the mean absolute difference between
 // ours and the peer's output. tone_lpi: the screen tone at 60 LPI and 600 DPI, 45 degrees,
 // over the plane's canvas, against the memory traffic of writing the same pixels (memset
-// of the plane) as the limit.
+// of the plane) as the limit. Times and rates are wall-clock: the peer computes on a worker
+// thread, not the calling one.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -102,10 +103,10 @@ void ToneBandwidth(benchmark::State& state) {
     Report(state);
 }
 
-BENCHMARK(BoxNibora)->Name("B7_blur/box5/nibora")->Unit(benchmark::kMillisecond);
-BENCHMARK(GaussNibora)->Name("B7_blur/gauss5/nibora")->Unit(benchmark::kMillisecond);
-BENCHMARK(ToneNibora)->Name("B7_blur/tone_lpi/nibora")->Unit(benchmark::kMillisecond);
-BENCHMARK(ToneBandwidth)->Name("B7_blur/tone_lpi/bandwidth")->Unit(benchmark::kMillisecond);
+BENCHMARK(BoxNibora)->Name("B7_blur/box5/nibora")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GaussNibora)->Name("B7_blur/gauss5/nibora")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ToneNibora)->Name("B7_blur/tone_lpi/nibora")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ToneBandwidth)->Name("B7_blur/tone_lpi/bandwidth")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef HAVE_VIPS
 
@@ -164,8 +165,8 @@ void GaussVips(benchmark::State& state) {
     state.counters["mad"] = MeanAbsoluteDifference(true);
 }
 
-BENCHMARK(BoxVips)->Name("B7_blur/box5/vips")->Unit(benchmark::kMillisecond);
-BENCHMARK(GaussVips)->Name("B7_blur/gauss5/vips")->Unit(benchmark::kMillisecond);
+BENCHMARK(BoxVips)->Name("B7_blur/box5/vips")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GaussVips)->Name("B7_blur/gauss5/vips")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #endif
 
