@@ -1,6 +1,7 @@
 #include "draw/flood_fill.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -123,6 +124,13 @@ public:
         antiAlias_ = job.mode == FillMode::AntiAlias || job.mode == FillMode::ClosedArea;
         mark_ = job.mode == FillMode::OpaqueErase ? 0 : 255;
         uOrigin_ = Transposed ? job.cache.OriginY() : job.cache.OriginX();
+        for (int v = 0; v < 256; ++v) {
+            switch (job.mode) {
+                case FillMode::BelowThreshold: propagates_[static_cast<size_t>(v)] = v < job.threshold; break;
+                case FillMode::OpaqueErase: propagates_[static_cast<size_t>(v)] = v != 0; break;
+                default: propagates_[static_cast<size_t>(v)] = v == job.seedValue; break;
+            }
+        }
     }
 
     // False when work memory ran out.
@@ -139,13 +147,7 @@ public:
 private:
     uint8_t* At(int u, int w) { return Transposed ? cache_.At(w, u) : cache_.At(u, w); }
 
-    bool Propagates(int v) const {
-        switch (job_.mode) {
-            case FillMode::BelowThreshold: return v < job_.threshold;
-            case FillMode::OpaqueErase: return v != 0;
-            default: return v == job_.seedValue;
-        }
-    }
+    bool Propagates(int v) const { return propagates_[static_cast<size_t>(v)]; }
 
     // Pixels from u to the edge of its tile in the direction step, and at most limit.
     int InTile(int u, int step, int limit) const {
@@ -254,6 +256,8 @@ private:
     CacheCursor cache_;
     int uMin_, uMax_, wMin_, wMax_;
     int uOrigin_;
+    std::array<bool, 256> propagates_{};  // which values may seed new spans (and, outside the
+                                          // anti-aliased rule, which are inside)
     bool antiAlias_;
     int mark_;
 };
@@ -276,19 +280,30 @@ void WriteMask(FillJob& job, DrawContext& dc, Progress* progress, bool inverted)
             if (!tile && !inverted) continue;
             int x0, y0;
             m.TileOrigin(tx, ty, x0, y0);
+            const int iStart = std::max(0, job.layerArea.x1 - x0), iEnd = std::min(kTileSide - 1, job.layerArea.x2 - x0);
+            if (iStart > iEnd) continue;
             for (int j = 0; j < kTileSide; ++j) {
                 const int y = y0 + j;
                 if (y < job.layerArea.y1 || y > job.layerArea.y2) continue;
-                bool any = false;
-                for (int i = 0; i < kTileSide; ++i) {
-                    const int x = x0 + i;
-                    const bool set = tile && tile[j * kTileSide + i] != 0;
-                    const bool paint = (set != inverted) && x >= job.layerArea.x1 && x <= job.layerArea.x2;
-                    values[i] = paint ? on : int16_t{-1};
-                    any |= paint;
+                const uint8_t* row = tile ? tile + j * kTileSide : nullptr;
+                if (row && !inverted) {
+                    uint64_t words[kTileSide / 8];
+                    std::memcpy(words, row, sizeof words);
+                    uint64_t any = 0;
+                    for (uint64_t w : words) any |= w;
+                    if (!any) continue;
                 }
-                if (any) {
-                    WriteSpan(dc, x0, y, values, kTileSide);
+                int first = kTileSide, last = -1;
+                for (int i = iStart; i <= iEnd; ++i) {
+                    const bool paint = (row && row[i] != 0) != inverted;
+                    values[i] = paint ? on : int16_t{-1};
+                    if (paint) {
+                        first = std::min(first, i);
+                        last = i;
+                    }
+                }
+                if (last >= 0) {
+                    WriteSpan(dc, x0 + first, y, values + first, last - first + 1);
                     wrote = true;
                 }
             }
