@@ -35,9 +35,12 @@ void Usage(std::FILE* out) {
         "  info FILE [--json]                 canvas size, DPI, current layer and every layer\n"
         "                                     (name, colour, opacity, flags, frame kind and\n"
         "                                     count, tile box, tile count) of a document or image\n"
-        "  convert IN OUT [--png-level N]     open IN as the program opens files and write OUT by\n"
-        "                                     its extension: .nbd (document) or .png (the picture\n"
-        "                                     over the paper colour); N is the PNG level 0-9 (6)\n"
+        "  convert IN OUT [--png-level N] [--jpeg-quality Q]\n"
+        "                                     open IN (a document, or a BMP, PNG, JPEG or GIF\n"
+        "                                     image) as the program opens files and write OUT by\n"
+        "                                     its extension: .nbd (document), or .bmp, .png or .jpg\n"
+        "                                     (the picture over the paper colour); N is the PNG\n"
+        "                                     level 0-9 (6), Q the JPEG quality 1-100 (85)\n"
         "  thumbnail IN OUT SIZE              the picture a file manager shows: the stored\n"
         "                                     thumbnail or the composed document, reduced to\n"
         "                                     SIZE pixels on its longer side, written as PNG\n"
@@ -177,14 +180,16 @@ int Convert(const std::vector<std::string>& args) {
     std::vector<std::string> paths;
     FileJobOptions options;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--png-level") {
+        if (args[i] == "--png-level" || args[i] == "--jpeg-quality") {
+            const bool png = args[i] == "--png-level";
+            const long lo = png ? 0 : 1, hi = png ? 9 : 100;
             char* end = nullptr;
-            const long level = i + 1 < args.size() ? std::strtol(args[i + 1].c_str(), &end, 10) : -1;
-            if (i + 1 >= args.size() || *end != '\0' || level < 0 || level > 9) {
-                std::fprintf(stderr, "nibora2-cli: --png-level needs a number from 0 to 9\n");
+            const long value = i + 1 < args.size() ? std::strtol(args[i + 1].c_str(), &end, 10) : -1;
+            if (i + 1 >= args.size() || *end != '\0' || value < lo || value > hi) {
+                std::fprintf(stderr, "nibora2-cli: %s needs a number from %ld to %ld\n", args[i].c_str(), lo, hi);
                 return 2;
             }
-            options.pngLevel = static_cast<int>(level);
+            (png ? options.pngLevel : options.jpegQuality) = static_cast<int>(value);
             ++i;
         } else if (!args[i].empty() && args[i][0] == '-') {
             Usage(stderr);
@@ -198,7 +203,7 @@ int Convert(const std::vector<std::string>& args) {
         return 2;
     }
     if (SaveFormatFor(paths[1]) == SaveFormat::None) {
-        return Fail(paths[1], "no writer for this extension (use .nbd or .png)", kSaveFailedText);
+        return Fail(paths[1], "no writer for this extension (use .nbd, .bmp, .png or .jpg)", kSaveFailedText);
     }
     CanvasState state;
     int status = 0;

@@ -29,7 +29,9 @@ void DocumentController::SetModified(Application& app, bool modified) { app.Stat
 
 static FileJobOptions JobOptions(Application& app) {
     FileJobOptions options;
-    options.pngLevel = UnpackSaveOpt(app.Config().env.saveOpt).pngLevel;
+    const SaveFormatFields fields = UnpackSaveOpt(app.Config().env.saveOpt);
+    options.pngLevel = fields.pngLevel;
+    options.jpegQuality = fields.jpegQuality;
     options.pauses.enabled = app.GetOptions().jobPauses;
     return options;
 }

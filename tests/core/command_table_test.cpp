@@ -328,7 +328,6 @@ TEST_F(CommandTableTest, DisabledAndUnknownCommandsDoNothing) {
         {10203, CommandResult::Disabled},  // copy: in the menu, not in the program yet
         {10500, CommandResult::Disabled},  // environment settings, likewise
         {10050, CommandResult::Disabled},  // save as .cvd: no writer
-        {10053, CommandResult::Disabled},  // save as .jpg: no writer
         {8000, CommandResult::Disabled},   // an empty recent-file entry
         {1100, CommandResult::Disabled},   // a draw type while the tool has none (below)
         {12013, CommandResult::Unknown},
@@ -469,6 +468,34 @@ TEST_F(CommandTableTest, LayerAsPngStartsInTheDocumentsFolder) {
     b.host.savePath = (dir_ / "no such folder" / "layer.png").string();
     b.Run(12014);
     EXPECT_EQ(b.TakeCalls(), (Calls{"AskSavePath png", "Error save error"}));
+}
+
+TEST_F(CommandTableTest, MergedPngWithAlphaKeepsTransparencyAndFollowsTheFolder) {
+    Bench b(dir_);
+    b.s.doc.dpi = 200;
+    b.settings.env.saveDir = "/saved";
+    b.host.savePath = "";  // cancelled
+    b.Run(10006);
+    EXPECT_EQ(b.TakeCalls(), Calls{"AskSavePath png"});
+    EXPECT_EQ(b.host.lastSaveName, u"");
+
+    b.host.savePath = (dir_ / "merged.png").string();
+    b.Run(10006);
+    EXPECT_EQ(b.TakeCalls(), (Calls{"AskSavePath png", "RunJob"}));
+    EXPECT_EQ(b.settings.env.saveDir, dir_.string());
+    LoadedImage out;
+    ASSERT_EQ(loadImage(b.host.savePath, out), ReadResult::Ok);
+    EXPECT_TRUE(out.hasAlpha);
+    EXPECT_EQ(out.dpi, 200);
+    EXPECT_GT(out.image.GetPixel(10, 10) >> 24, 0u);  // both layers show
+    EXPECT_GT(out.image.GetPixel(55, 5) >> 24, 0u);
+    EXPECT_EQ(out.image.GetPixel(40, 45) >> 24, 0u);  // no paper
+    EXPECT_EQ(b.s.undo.modified, 0);
+
+    b.host.savePath = (dir_ / "no such folder" / "merged.png").string();
+    b.Run(10006);
+    EXPECT_EQ(b.TakeCalls(), (Calls{"AskSavePath png", "RunJob", "ShowMessage 41011"}));
+    EXPECT_EQ(b.settings.env.saveDir, (dir_ / "no such folder").string());
 }
 
 TEST_F(CommandTableTest, AssignedKeysRunTheirCommandsButNotUnderAnAccelerator) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/builtin_texts.h"
+#include "app/export_jobs.h"
 #include "app/file_jobs.h"
 #include "app/filter_commands.h"
 #include "app/layer_from_file.h"
@@ -170,6 +171,19 @@ void SaveLayerAsPng(Ctx& c, int) {
     if (!savePng(rgb, path, 6, true, -1)) c.host.ShowErrorText("save error");
 }
 
+// 10006: the merged picture with its transparency; SaveDir follows the chosen folder
+// whether or not the file could be written.
+void SaveMergedAlphaPng(Ctx& c, int) {
+    const std::string path =
+        c.host.AskSavePath(c.texts.Text(text_section::kFileFilters, 3, 40003), "png", c.settings.env.saveDir, u"");
+    if (path.empty()) return;
+    c.settings.env.saveDir = DirectoryOf(path);
+    const Document& doc = c.state.doc;
+    if (c.host.RunJob([&doc, path](Progress& p) { return SaveAlphaPng(doc, path, p) ? 1 : 0; }) == 0) {
+        c.host.ShowMessage(41011);
+    }
+}
+
 // Key group 1200..1204: current layer up, down, opacity -1, +1, toggle visible.
 void LayerStep(Ctx& c, int id) {
     Document& doc = c.state.doc;
@@ -274,7 +288,9 @@ constexpr CommandEntry kCommands[] = {
     {10002, 10002},  // open from the clipboard
     {10003, 10003, nullptr, [](Ctx& c, int) { c.host.SaveFlow(false, -1); }},
     {10004, 10004, nullptr, [](Ctx& c, int) { c.host.SaveFlow(true, -1); }},
-    {10005, 10008},  // save reduced, PNG with alpha, animated GIF, numbered layers
+    {10005, 10005},  // save reduced
+    {10006, 10006, nullptr, SaveMergedAlphaPng},
+    {10007, 10008},  // animated GIF, numbered layers
     {10009, 10009, nullptr, [](Ctx& c, int) { c.host.CloseWindow(); }},
     {10011, 10011},  // merged PSD
     {10050, 10054, FormatWritable, [](Ctx& c, int id) { c.host.SaveFlow(true, id - 10050); }},

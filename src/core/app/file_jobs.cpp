@@ -9,7 +9,7 @@
 #include "doc/document_ops.h"
 #include "format/image_reader.h"
 #include "format/nbd_format.h"
-#include "format/png_codec.h"
+#include "format/picture_writer.h"
 #include "doc/compose.h"
 #include "image/layer.h"
 #include "util/whole_file.h"
@@ -61,7 +61,9 @@ ReadResult ReadAny(CanvasState& state, const std::filesystem::path& path, Progre
 SaveFormat SaveFormatFor(const std::filesystem::path& path) {
     const std::string ext = LowerExtension(path);
     if (ext == "nbd") return SaveFormat::Nbd;
+    if (ext == "bmp") return SaveFormat::Bmp;
     if (ext == "png") return SaveFormat::Png;
+    if (ext == "jpg") return SaveFormat::Jpeg;
     return SaveFormat::None;
 }
 
@@ -97,13 +99,18 @@ bool SaveFile(CanvasState& state, const std::filesystem::path& path, Progress& p
         case SaveFormat::Nbd:
             ok = WriteDocument(state.doc, state.canvasImage, path, progress);
             break;
-        case SaveFormat::Png: {
+        case SaveFormat::Bmp:
+        case SaveFormat::Png:
+        case SaveFormat::Jpeg: {
             progress.SetRange(2);
             progress.SetPosition(0);
             RgbImage picture;
             ok = ComposeForExport(state.doc, picture, true);
             progress.Step();
-            ok = ok && savePng(picture, path, options.pngLevel, false, state.doc.dpi);
+            const PictureFormat format = SaveFormatFor(path) == SaveFormat::Bmp   ? PictureFormat::Bmp
+                                         : SaveFormatFor(path) == SaveFormat::Png ? PictureFormat::Png
+                                                                                  : PictureFormat::Jpeg;
+            ok = ok && SavePicture(picture, path, format, {options.pngLevel, options.jpegQuality}, state.doc.dpi);
             progress.Step();
             break;
         }

@@ -16,11 +16,12 @@ namespace nibora {
 
 struct FileJobOptions {
     int pngLevel = 6;                     // deflate level of PNG saves (SaveOpt bits 8-11)
+    int jpegQuality = 85;                 // quality of JPEG saves (SaveOpt bits 0-7)
     const char* codePage = kDefaultCodePage;  // legacy names in version 0 documents
     JobPauses pauses;                     // the wait dialog's cosmetic pauses
 };
 
-enum class SaveFormat { None, Nbd, Png };
+enum class SaveFormat { None, Nbd, Bmp, Png, Jpeg };
 
 // The writer for a path, chosen by its extension without regard to case.
 SaveFormat SaveFormatFor(const std::filesystem::path& path);
@@ -37,8 +38,8 @@ OpenOutcome OpenDocumentFile(CanvasState& state, const std::filesystem::path& pa
 ReadResult OpenFile(CanvasState& state, const std::filesystem::path& path, Progress& progress,
                     const FileJobOptions& options = {});
 
-// Saves state to path by its extension: ".nbd" the document, ".png" the picture composed
-// over the paper colour at the document's DPI. False for any other extension or a failed
+// Saves state to path by its extension: ".nbd" the document; ".bmp" (24-bit), ".png" and
+// ".jpg" the picture composed over the paper colour at the document's DPI. False for any other extension or a failed
 // write; the file at path is then untouched.
 bool SaveFile(CanvasState& state, const std::filesystem::path& path, Progress& progress,
               const FileJobOptions& options = {});
