@@ -10,6 +10,7 @@
 #include "app/document_setup.h"
 #include "app/settings_file.h"
 #include "format/image_reader.h"
+#include "autosave_controller.h"
 #include "dialogs.h"
 #include "document_controller.h"
 #include "draw/brush_list_file.h"
@@ -25,6 +26,7 @@ Application::Application(Options options) : options_(std::move(options)), dialog
 }
 
 Application::~Application() {
+    autosave_.reset();
     window_.reset();
     Finish();
 }
@@ -116,9 +118,15 @@ bool Application::StartUp(const QStringList& arguments) {
     window_->PlaceFromLayout();
     if (options_.showWindow) window_->ShowFromLayout();
 
+    // A drawing left by a run that ended without closing is offered first; a recovered
+    // drawing is not dropped for the file named on the command line without asking.
+    autosave_ = std::make_unique<AutosaveController>(*this);
+    if (!tempDir_.recovery.empty()) autosave_->OfferRecovery(tempDir_.recovery);
+    autosave_->Start();
+
     // A path on the command line (the whole argument text) is opened once the window is up.
     QStringList rest = arguments.mid(1);
-    if (!rest.isEmpty()) window_->OpenFlow(rest.join(QLatin1Char(' ')), false);
+    if (!rest.isEmpty() && window_->ModifiedCheck()) window_->OpenFlow(rest.join(QLatin1Char(' ')), false);
     return true;
 }
 

@@ -22,6 +22,7 @@ namespace nibora::ui {
 
 class MainWindow;
 class Dialogs;
+class AutosaveController;
 
 class Application {
 public:
@@ -58,6 +59,7 @@ public:
     KeyTable& Keys() { return keys_; }
     ToolState& Tool() { return tool_; }
     MainWindow* Window() { return window_.get(); }
+    AutosaveController* Autosave() { return autosave_.get(); }
     Dialogs& Ui() { return *dialogs_; }
     void SetDialogs(std::unique_ptr<Dialogs> dialogs);
     const AppPaths& Paths() const { return paths_; }
@@ -98,6 +100,7 @@ private:
     ToolState tool_;
     std::unique_ptr<Dialogs> dialogs_;
     std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<AutosaveController> autosave_;
     bool shutDown_ = false;
 };
 

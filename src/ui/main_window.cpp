@@ -32,6 +32,7 @@
 #include "view/view_commands.h"
 #include "app/menu_model.h"
 #include "application.h"
+#include "autosave_controller.h"
 #include "canvas_area.h"
 #include "canvas_widget.h"
 #include "dialogs.h"
@@ -517,6 +518,7 @@ bool MainWindow::SaveFlow(bool alwaysAsk, int format) {
     UpdateTitle();
     AddRecentFile(app_.documentPath);
     DocumentController::SetModified(app_, false);
+    if (AutosaveController* autosave = app_.Autosave()) autosave->DocumentSaved();
     return true;
 }
 

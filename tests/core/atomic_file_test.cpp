@@ -71,7 +71,8 @@ TEST_F(AtomicFileTest, CommitReplacesDiscardKeeps) {
 
     AtomicFile f(target);
     ASSERT_TRUE(f.Open());
-    EXPECT_EQ(f.TempPath().parent_path(), dir_);
+    // Unnamed until committed where the file system allows, else named beside the target.
+    EXPECT_TRUE(f.TempPath().empty() || f.TempPath().parent_path() == dir_);
     ASSERT_TRUE(f.Write(fresh));
     const uint8_t patch[2] = {1, 2};
     ASSERT_TRUE(f.Patch(10, patch, 2));

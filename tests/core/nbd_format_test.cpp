@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "same_layers.h"
 #include "scratch_dir.h"
 #include "session/canvas_redraw.h"
 #include "session/canvas_state.h"
@@ -59,33 +60,7 @@ Layout LayoutOf(const std::vector<uint8_t>& f) {
     return {header, header + 2 + LoadU16LE(f.data() + header)};
 }
 
-void ExpectSameLayers(const CanvasState& a, const CanvasState& b) {
-    ASSERT_EQ(a.doc.layers.Count(), b.doc.layers.Count());
-    for (const Layer *la = a.doc.layers.Bottom(), *lb = b.doc.layers.Bottom(); la; la = la->above, lb = lb->above) {
-        EXPECT_EQ(la->name, lb->name);
-        EXPECT_EQ(la->colour, lb->colour);
-        EXPECT_EQ(la->opacity, lb->opacity);
-        EXPECT_EQ(la->flags, lb->flags);
-        EXPECT_EQ(la->frameKind, lb->frameKind);
-        EXPECT_EQ(la->frameTicks, lb->frameTicks);
-        EXPECT_EQ(la->image.CountTiles(), lb->image.CountTiles());
-        EXPECT_EQ(la->image.TilesBox(), lb->image.TilesBox());
-        // Tile by tile (a far layer's box holds billions of pixels): with equal counts,
-        // every tile of one at the same place and with the same bytes in the other.
-        int diffs = 0;
-        for (int ty = 0; ty < la->image.TilesY(); ++ty) {
-            for (int tx = 0; tx < la->image.TilesX(); ++tx) {
-                const uint8_t* tile = la->image.Tile(tx, ty);
-                if (!tile) continue;
-                int x = 0, y = 0;
-                la->image.TileOrigin(tx, ty, x, y);
-                const uint8_t* other = lb->image.PixelAddress(x, y);
-                diffs += !other || std::memcmp(tile, other, 4096) != 0;
-            }
-        }
-        EXPECT_EQ(diffs, 0) << "layer " << a.doc.layers.IndexOf(la);
-    }
-}
+void ExpectSameLayers(const CanvasState& a, const CanvasState& b) { nibora::ExpectSameLayers(a.doc, b.doc); }
 
 // Three layers: shapes, a moved layer reaching x = -100, and an empty one; a present tile of
 // zeros and a noise tile that cannot shrink.

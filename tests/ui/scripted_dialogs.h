@@ -44,10 +44,11 @@ public:
 };
 
 // The program started on a settings folder of the test's with scripted dialogs and without
-// the file jobs' pauses; dataDir is searched first for the data files. Null when start-up
-// failed.
+// the file jobs' pauses; dataDir is searched first for the data files; prepare sets the
+// answers to questions asked during start-up. Null when start-up failed.
 inline std::unique_ptr<Application> StartScripted(const QString& configDir, ScriptedDialogs*& dialogs,
-                                                  const QString& dataDir = QString()) {
+                                                  const QString& dataDir = QString(),
+                                                  const std::function<void(ScriptedDialogs&)>& prepare = {}) {
     Application::Options options;
     options.configDir = configDir.toStdString();
     options.dataDir = dataDir.toStdString();
@@ -55,6 +56,7 @@ inline std::unique_ptr<Application> StartScripted(const QString& configDir, Scri
     auto app = std::make_unique<Application>(options);
     auto scripted = std::make_unique<ScriptedDialogs>();
     dialogs = scripted.get();
+    if (prepare) prepare(*scripted);
     app->SetDialogs(std::move(scripted));
     if (!app->StartUp(QStringList{QStringLiteral("nibora2")})) return nullptr;
     return app;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -51,6 +52,55 @@ bool TakeShared(int fd) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
+}
+
+// "~nibora2" or "~nibora2_<digits>".
+bool IsTempDirName(const std::string& name) {
+    static const std::string base = "~nibora2";
+    if (name == base) return true;
+    if (name.size() <= base.size() + 1 || name.compare(0, base.size() + 1, base + "_") != 0) return false;
+    return name.find_first_not_of("0123456789", base.size() + 1) == std::string::npos;
+}
+
+bool IsOwnFile(const fs::path& path, struct stat& st) {
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+// Called while no other process of the program runs (see ChooseTempDir).
+fs::path TakeOverLeftovers(const fs::path& root, const fs::path& ownDir) {
+    struct Found {
+        fs::path path;
+        struct timespec time;
+    };
+    std::vector<Found> found;
+    std::vector<fs::path> deadDirs;
+    std::error_code ec;
+    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path dir = it->path();
+        if (!IsTempDirName(dir.filename().string()) || !IsOwnDirectory(dir)) continue;
+        bool any = false;
+        for (const char* name : {kAutosaveName, kRecoveredName}) {
+            struct stat st {};
+            if (IsOwnFile(dir / name, st)) {
+                found.push_back({dir / name, st.st_mtim});
+                any = true;
+            }
+        }
+        if (any && dir != ownDir) deadDirs.push_back(dir);
+    }
+    if (found.empty()) return fs::path();
+    auto newer = [](const Found& a, const Found& b) {
+        return a.time.tv_sec != b.time.tv_sec ? a.time.tv_sec > b.time.tv_sec : a.time.tv_nsec > b.time.tv_nsec;
+    };
+    std::sort(found.begin(), found.end(), newer);
+    const fs::path target = ownDir / kRecoveredName;
+    // Nothing is deleted unless the newest drawing is safely in place.
+    if (found[0].path != target && ::rename(found[0].path.c_str(), target.c_str()) != 0) return fs::path();
+    for (size_t i = 1; i < found.size(); ++i) {
+        if (found[i].path != target) ::unlink(found[i].path.c_str());
+    }
+    for (const fs::path& dir : deadDirs) RemoveTempDir(dir);
+    return target;
 }
 
 }  // namespace
@@ -170,6 +220,8 @@ TempDirChoice ChooseTempDir(const fs::path& root) {
             }
         }
     }
+
+    if (exclusive && choice.ready) choice.recovery = TakeOverLeftovers(root, choice.dir);
 
     // The directory exists before later processes can pass the lock, so they skip it.
     if (fd >= 0) {

@@ -71,11 +71,19 @@ private:
     int fd_ = -1;
 };
 
+// The files an autosave leaves in the temporary directory: the latest autosave, and a
+// drawing of an earlier run taken over for recovery.
+inline constexpr const char* kAutosaveName = "autosave.nbd";
+inline constexpr const char* kRecoveredName = "recovered.nbd";
+
 struct TempDirChoice {
     std::filesystem::path dir;   // this process's temporary directory
     bool ready = false;          // dir exists and belongs to this user; else undo stays in memory
     bool firstProcess = false;   // no other process of the program held the marker
     ProcessMarker marker;
+    // The newest drawing autosaved by a run that ended without closing, moved into dir
+    // as kRecoveredName; empty when there is none.
+    std::filesystem::path recovery;
 };
 
 // Chooses and creates the temporary directory under root. The first process takes
@@ -84,6 +92,10 @@ struct TempDirChoice {
 // taken by something else) takes the first of "~nibora2_1", "~nibora2_2", ... that does
 // not exist yet. Creation and choice are one step (mkdir), so two processes starting at
 // once never share a directory. Directories are created with mode 0700.
+// The first process also takes over what earlier runs left: no other process is running
+// then, so every leftover directory holding an autosave belongs to a run that ended
+// without closing. The newest autosave becomes dir/kRecoveredName (recovery), the older
+// ones and their directories (other than dir) are removed.
 TempDirChoice ChooseTempDir(const std::filesystem::path& root);
 
 // Deletes every entry of dir that is not a directory (subdirectories are not entered),

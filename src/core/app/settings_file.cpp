@@ -103,6 +103,7 @@ void VisitEnv(V& v, EnvSettings& e) {
     v.Text("ImgViewDir", e.imgViewDir, 0);
     v.Text("TexSel", e.texSel, 0);
     v.Text("CursorName", e.cursorName, 0);
+    v.Dec("AutoSaveMin", e.autosaveMinutes);
 }
 
 template <class V>

@@ -69,6 +69,7 @@ struct EnvSettings {
     std::string openDir, saveDir, imgViewDir;
     std::string texSel;                    // textureName
     std::string cursorName;                // cursorFile
+    int16_t autosaveMinutes = 3;           // key AutoSaveMin: minutes between autosaves, 0 off
 
     bool operator==(const EnvSettings&) const = default;
 };

@@ -26,6 +26,14 @@ std::filesystem::path ResolveTarget(const std::filesystem::path& target) {
     return target;
 }
 
+// ".<name>.<8 hex digits>.tmp" beside the target.
+std::filesystem::path TempName(const std::filesystem::path& folder, const std::string& base) {
+    static thread_local std::random_device rd;
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(rd()));
+    return folder / ("." + base + suffix);
+}
+
 void SyncFolder(const std::filesystem::path& folder) {
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -56,25 +64,45 @@ bool AtomicFile::Open() {
         failed_ = true;
         return false;
     }
-    std::random_device rd;
+    auto opened = [&](int fd, std::filesystem::path path) {
+        if (hadTarget) ::fchmod(fd, mode);  // the umask must not narrow an old file's mode
+        fd_ = fd;
+        tempPath_ = std::move(path);
+        failed_ = false;
+        written_ = 0;
+        buffer_.clear();
+        buffer_.reserve(kBufferSize);
+        return true;
+    };
+    // An unnamed file where the file system has them: a save that fails or is killed
+    // while writing leaves nothing behind. Naming it later goes through /proc.
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (fd >= 0) return opened(fd, std::filesystem::path());
+    }
     for (int attempt = 0; attempt < 16; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(rd()));
-        auto candidate = folder / ("." + base + suffix);
+        auto candidate = TempName(folder, base);
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            if (hadTarget) ::fchmod(fd, mode);  // the umask must not narrow an old file's mode
-            fd_ = fd;
+        if (fd >= 0) return opened(fd, std::move(candidate));
+        if (errno != EEXIST) break;
+    }
+    failed_ = true;
+    return false;
+}
+
+bool AtomicFile::NameUnnamed() {
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+    const auto folder = target_.parent_path();
+    const std::string base = target_.filename().string();
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        auto candidate = TempName(folder, base);
+        if (::linkat(AT_FDCWD, self, AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             tempPath_ = std::move(candidate);
-            failed_ = false;
-            written_ = 0;
-            buffer_.clear();
-            buffer_.reserve(kBufferSize);
             return true;
         }
         if (errno != EEXIST) break;
     }
-    failed_ = true;
     return false;
 }
 
@@ -151,6 +179,9 @@ bool AtomicFile::Truncate(uint64_t size) {
 bool AtomicFile::Commit() {
     bool ok = Flush();
     if (ok && ::fsync(fd_) != 0) ok = false;
+    // An unnamed file gets its temporary name only now, complete and on disk; the rename
+    // below then replaces the target in one step.
+    if (ok && tempPath_.empty() && !NameUnnamed()) ok = false;
     if (fd_ >= 0 && ::close(fd_) != 0) ok = false;
     fd_ = -1;
     if (ok && ::rename(tempPath_.c_str(), target_.c_str()) != 0) ok = false;

@@ -1,8 +1,10 @@
 #pragma once
 // Writing a file without ever destroying what was there: the data goes to a temporary
 // file in the target's folder, is flushed to disk and then renamed over the target in
-// one step. Any failure (no space, a write error, a file-size limit, a crash) leaves the
-// target exactly as it was and removes the temporary file.
+// one step, and the folder is synced. Any failure (no space, a write error, a file-size
+// limit, a crash) leaves the target exactly as it was and removes the temporary file.
+// Where the file system allows (O_TMPFILE) the temporary file has no name until it is
+// complete, so even a killed process leaves nothing behind while it writes.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -40,10 +42,12 @@ public:
     void Discard();
 
     const std::filesystem::path& Target() const { return target_; }
+    // Empty while the file is unnamed (until Commit).
     const std::filesystem::path& TempPath() const { return tempPath_; }
 
 private:
     bool Flush();
+    bool NameUnnamed();  // links the unnamed file under a temporary name
     bool WriteAll(const uint8_t* data, size_t size);
 
     std::filesystem::path target_;

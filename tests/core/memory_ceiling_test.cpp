@@ -1,0 +1,161 @@
+// Readers trust no size a file claims: crafted headers that claim huge canvases, layer
+// boxes, layer counts or images, with a small body, are read in a child process whose peak
+// memory must stay under 256 MiB above what the process held before (and the child must
+// neither crash nor abort on an allocation). Each reader has its rows. (Showing a canvas
+// of the largest size legitimately needs its display image; that is the session's, not
+// the reader's, and is not measured here.)
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/file_jobs.h"
+#include "doc/document.h"
+#include "format/image_reader.h"
+#include "format/nbd_format.h"
+#include "scratch_dir.h"
+#include "session/canvas_state.h"
+#include "util/byte_io.h"
+#include "util/progress.h"
+
+namespace nibora {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+constexpr long kCeilingKiB = 256 * 1024;
+
+// Peak resident memory (KiB) of a child that runs fn, and whether it exited normally.
+long ChildPeakKiB(const std::function<void()>& fn, bool& exited) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        fn();
+        ::_exit(0);
+    }
+    int status = 0;
+    struct rusage usage {};
+    ::wait4(pid, &status, 0, &usage);
+    exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return usage.ru_maxrss;
+}
+
+void PutU16(Bytes& b, size_t at, uint16_t v) { StoreU16LE(b.data() + at, v); }
+void PutU32(Bytes& b, size_t at, uint32_t v) { StoreU32LE(b.data() + at, v); }
+
+void PngChunk(Bytes& out, const char* type, const Bytes& data) {
+    const uint32_t n = static_cast<uint32_t>(data.size());
+    const uint8_t len[4] = {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)};
+    out.insert(out.end(), len, len + 4);
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    const uLong crc = crc32(0, out.data() + start, static_cast<uInt>(out.size() - start));
+    const uint8_t c[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
+    out.insert(out.end(), c, c + 4);
+}
+
+// A PNG whose header claims w x h RGBA pixels, followed by 100 bytes of compressed zeros.
+Bytes HugePng(uint32_t w, uint32_t h) {
+    Bytes out = {137, 80, 78, 71, 13, 10, 26, 10};
+    Bytes ihdr = {uint8_t(w >> 24), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w),
+                  uint8_t(h >> 24), uint8_t(h >> 16), uint8_t(h >> 8), uint8_t(h), 8, 6, 0, 0, 0};
+    PngChunk(out, "IHDR", ihdr);
+    Bytes zeros(100000, 0), packed(compressBound(zeros.size()));
+    uLongf size = packed.size();
+    compress2(packed.data(), &size, zeros.data(), zeros.size(), 9);
+    packed.resize(std::min<size_t>(size, 100));
+    PngChunk(out, "IDAT", packed);
+    PngChunk(out, "IEND", {});
+    return out;
+}
+
+class MemoryCeilingTest : public ScratchDirTest {
+protected:
+    // A small document saved normally, to be bent into crafted ones.
+    Bytes SmallDocument() {
+        CanvasState s;
+        EXPECT_TRUE(NewCanvas(s, 200, 100, 96, true));
+        for (int x = 0; x < 200; ++x) s.doc.currentLayer->image.SetPixelRaw(x, 50, 255);
+        const fs::path p = dir_ / "small.nbd";
+        NullProgress n;
+        EXPECT_TRUE(SaveFile(s, p, n));
+        std::ifstream in(p, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+};
+
+TEST_F(MemoryCeilingTest, CraftedHeadersDoNotMakeReadersAllocate) {
+    const Bytes doc = SmallDocument();
+    const size_t header = 16 + LoadU32LE(doc.data() + 12);   // after the thumbnail
+    const size_t layer = header + 2 + LoadU16LE(doc.data() + header);  // the first layer record
+    auto readDocument = [](const fs::path& path) {
+        Document d;
+        NullProgress n;
+        ReadDocument(d, path, n);
+    };
+    auto readImage = [](const fs::path& path) {
+        LoadedImage image;
+        loadImage(path, image);
+    };
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<Bytes()> make;
+        std::function<void(const fs::path&)> read;
+    };
+    const Case cases[] = {
+        {"document: largest canvas, 65535 layers, one present", "canvas.nbd",
+         [&] {
+             Bytes b = doc;
+             PutU16(b, header + 2, 9999);
+             PutU16(b, header + 4, 9999);
+             PutU16(b, header + 8, 65535);
+             return b;
+         },
+         readDocument},
+        {"document: layer box of the whole 32-bit plane", "box.nbd",
+         [&] {
+             Bytes b = doc;
+             PutU32(b, layer + 0, 0x80000000u);
+             PutU32(b, layer + 4, 0x80000000u);
+             PutU32(b, layer + 8, 0x7FFFFFC0u);
+             PutU32(b, layer + 12, 0x7FFFFFC0u);
+             return b;
+         },
+         readDocument},
+        {"document: thumbnail claiming 4 GiB", "thumb.nbd",
+         [&] {
+             Bytes b = doc;
+             PutU32(b, 12, 0xFFFFFFF0u);
+             return b;
+         },
+         readDocument},
+        {"PNG: 65535 x 65535 RGBA", "huge.png", [] { return HugePng(65535, 65535); }, readImage},
+        {"PNG: 2^31-1 x 1", "wide.png", [] { return HugePng(0x7FFFFFFF, 1); }, readImage},
+        {"PNG content under another name", "huge.bin", [] { return HugePng(60000, 60000); }, readImage},
+    };
+    bool exited = false;
+    const long baseline = ChildPeakKiB([] {}, exited);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes bytes = c.make();
+        ASSERT_LT(bytes.size(), size_t{1} << 20);
+        const fs::path path = dir_ / c.file;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        const long peak = ChildPeakKiB([&] { c.read(path); }, exited);
+        EXPECT_TRUE(exited);
+        EXPECT_LT(peak - baseline, kCeilingKiB) << "peak " << peak / 1024 << " MiB, baseline " << baseline / 1024;
+    }
+}
+
+}  // namespace
+}  // namespace nibora
