@@ -77,6 +77,35 @@ Bytes HugePng(uint32_t w, uint32_t h) {
     return out;
 }
 
+// A 24-bit BMP whose info header claims w x h pixels (negative h: top-down), 100 bytes of
+// pixels after it.
+Bytes HugeBmp(int32_t w, int32_t h) {
+    Bytes b(54 + 100, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    PutU32(b, 2, static_cast<uint32_t>(b.size()));
+    PutU32(b, 10, 54);
+    PutU32(b, 14, 40);
+    PutU32(b, 18, static_cast<uint32_t>(w));
+    PutU32(b, 22, static_cast<uint32_t>(h));
+    PutU16(b, 26, 1);
+    PutU16(b, 28, 24);
+    return b;
+}
+
+// A GIF whose screen and only image claim w x h pixels, with a few codes of data.
+Bytes HugeGif(uint16_t w, uint16_t h) {
+    Bytes b = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+    PutU16(b, 6, w);
+    PutU16(b, 8, h);
+    const uint8_t image[] = {0x2C, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 0x4C, 0x01, 0, 0x3B};
+    const size_t at = b.size();
+    b.insert(b.end(), image, image + sizeof image);
+    PutU16(b, at + 5, w);
+    PutU16(b, at + 7, h);
+    return b;
+}
+
 class MemoryCeilingTest : public ScratchDirTest {
 protected:
     // A small document saved normally, to be bent into crafted ones.
@@ -141,6 +170,9 @@ TEST_F(MemoryCeilingTest, CraftedHeadersDoNotMakeReadersAllocate) {
         {"PNG: 65535 x 65535 RGBA", "huge.png", [] { return HugePng(65535, 65535); }, readImage},
         {"PNG: 2^31-1 x 1", "wide.png", [] { return HugePng(0x7FFFFFFF, 1); }, readImage},
         {"PNG content under another name", "huge.bin", [] { return HugePng(60000, 60000); }, readImage},
+        {"BMP: 65535 x 65535 bottom-up", "huge.bmp", [] { return HugeBmp(65535, 65535); }, readImage},
+        {"BMP: 2^31-1 x -2^31+1 top-down", "wide.bmp", [] { return HugeBmp(0x7FFFFFFF, -0x7FFFFFFF); }, readImage},
+        {"GIF: 65535 x 65535", "huge.gif", [] { return HugeGif(65535, 65535); }, readImage},
     };
     bool exited = false;
     const long baseline = ChildPeakKiB([] {}, exited);
