@@ -8,6 +8,7 @@
 
 #include "app/builtin_texts.h"
 #include "app/document_setup.h"
+#include "app/option_texture.h"
 #include "app/settings_file.h"
 #include "format/image_reader.h"
 #include "autosave_controller.h"
@@ -112,6 +113,7 @@ bool Application::StartUp(const QStringList& arguments) {
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count());
     if (!StartSession(state_, view_, settings_, TempDir(), seed)) return false;
+    LoadOptionTexture(state_, paths_, settings_.env.texSel);
 
     window_ = std::make_unique<MainWindow>(*this);
     DocumentController::InitDocument(*this);

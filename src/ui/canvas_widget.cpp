@@ -279,6 +279,8 @@ void CanvasWidget::ViewChanged() {
     emit ViewUpdated();
 }
 
+void CanvasWidget::BrushChanged() { window_.BrushChanged(); }
+
 void CanvasWidget::LayersChanged() { window_.LayersChanged(); }
 
 void CanvasWidget::ShowHint(int textId) {

@@ -44,6 +44,7 @@ public:
     void RepaintWindow(const Rect& windowRect) override;
     void ViewChanged() override;
     void LayersChanged() override;
+    void BrushChanged() override;
     void ShowHint(int textId) override;
     void ShowStatusText(const std::string& text) override;
     void SetCursorShape(PointerCursor cursor) override;

@@ -1,7 +1,9 @@
 #include "dialogs.h"
 
 #include <QDialog>
+#include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -9,6 +11,7 @@
 #include <QMessageBox>
 #include <QSpinBox>
 
+#include "app/builtin_texts.h"
 #include "app/dialog_texts.h"
 #include "app/save_options.h"
 #include "app/text_table.h"
@@ -45,6 +48,23 @@ QString Dialogs::Text(int dialog, int control) const {
 QString Dialogs::Text(int dialog, int control, std::string_view builtin) const {
     if (!texts_) return QString::fromUtf8(builtin.data(), static_cast<qsizetype>(builtin.size()));
     return QString::fromStdString(texts_->Text(dialog, control, builtin));
+}
+
+QStringList Dialogs::ListEntries(int dialog, int control, int textId) const {
+    const std::vector<std::string> builtin = nibora::ListEntries(BuiltinText(textId));
+    const std::vector<std::string> translated = TerminatedSegments(Text(dialog, control).toStdString());
+    QStringList entries;
+    for (size_t i = 0; i < builtin.size(); ++i) {
+        entries << QString::fromStdString(i < translated.size() ? translated[i] : builtin[i]);
+    }
+    return entries;
+}
+
+QStringList Dialogs::ListEntries(int dialog, int control) const {
+    for (const TextPlace& p : BuiltinTextPlaces()) {
+        if (p.section == dialog && p.firstItem == control) return ListEntries(dialog, control, p.textId);
+    }
+    return {};
 }
 
 QString Dialogs::AskOpenPath(QWidget* parent, const QString& filter, const QString& dir) {
@@ -138,6 +158,32 @@ bool Dialogs::AskFilterValues(QWidget* parent, const FilterDialogSpec& spec, con
     if (parent) dialog.move(parent->mapToGlobal(QPoint(16, 32)));
     if (dialog.exec() != QDialog::Accepted) return false;
     values = dialog.Values();
+    return true;
+}
+
+bool Dialogs::AskColour(QWidget* parent, uint32_t& rgb) {
+    const QColor chosen = QColorDialog::getColor(QColor::fromRgb(rgb & 0xFFFFFFu), parent);
+    if (!chosen.isValid()) return false;
+    rgb = chosen.rgb() & 0xFFFFFFu;
+    return true;
+}
+
+bool Dialogs::AskText(QWidget* parent, int dialog, QString& text) {
+    QDialog box(parent);
+    box.setObjectName(QString::number(dialog));
+    box.setWindowTitle(Text(dialog, 0));
+    auto* form = new QFormLayout(&box);
+    auto* edit = new QLineEdit(text, &box);
+    edit->setObjectName(QStringLiteral("1201"));
+    const QString label = Text(dialog, 1101);
+    if (label.isEmpty()) form->addRow(edit);
+    else form->addRow(Label(&box, *this, dialog, 1101), edit);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
+    form->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    if (box.exec() != QDialog::Accepted) return false;
+    text = edit->text();
     return true;
 }
 

@@ -4,6 +4,7 @@
 // The dialogs' texts come from the language table by dialog and control id
 // (app/dialog_texts.h), each control named by its id.
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -32,6 +33,11 @@ public:
     QString Text(int dialog, int control) const;
     // The same for a control whose built-in text is given (dialogs built from a description).
     QString Text(int dialog, int control, std::string_view builtin) const;
+    // The entries of a list control filled from the built-in list text textId: each entry
+    // replaced by the language's entry for that control when it has one.
+    QStringList ListEntries(int dialog, int control, int textId) const;
+    // The same for the list text whose language place is that dialog and control.
+    QStringList ListEntries(int dialog, int control) const;
 
     // Empty when cancelled. filter is in Qt's form ("NBD (*.nbd);;All file(*.*) (*)").
     virtual QString AskOpenPath(QWidget* parent, const QString& filter, const QString& dir);
@@ -52,6 +58,11 @@ public:
     // initial values and receive the confirmed ones. False when cancelled.
     virtual bool AskFilterValues(QWidget* parent, const FilterDialogSpec& spec, const FilterDialogSetup& setup,
                                  FilterValues& values);
+
+    // The colour chooser on rgb (0x00RRGGBB); false when cancelled.
+    virtual bool AskColour(QWidget* parent, uint32_t& rgb);
+    // A one-line text dialog (the brush name, the preset values); false when cancelled.
+    virtual bool AskText(QWidget* parent, int dialog, QString& text);
 
 private:
     const TextTable* texts_ = nullptr;

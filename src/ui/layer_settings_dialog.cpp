@@ -81,17 +81,6 @@ QLineEdit* NumberEdit(QWidget* parent, int id, int value) {
     return edit;
 }
 
-// The frame kinds: the built-in list, each entry replaced by the language's entry when it has one.
-QStringList FrameKindEntries(const Dialogs& dialogs) {
-    const std::vector<std::string> builtin = ListEntries(BuiltinText(kFrameKindsText));
-    const std::vector<std::string> translated = TerminatedSegments(dialogs.Text(kDialog, kFrameKind).toStdString());
-    QStringList entries;
-    for (size_t i = 0; i < builtin.size(); ++i) {
-        entries << QString::fromStdString(i < translated.size() ? translated[i] : builtin[i]);
-    }
-    return entries;
-}
-
 }  // namespace
 
 LayerSettingsDialog::LayerSettingsDialog(QWidget* parent, const Dialogs& dialogs, const LayerSettings& settings,
@@ -125,7 +114,7 @@ void LayerSettingsDialog::BuildControls(const Dialogs& dialogs) {
     top->addWidget(animation);
     auto* animationGrid = new QGridLayout(animation);
     frameKind_ = Named(new QComboBox(animation), kFrameKind);
-    frameKind_->addItems(FrameKindEntries(dialogs));
+    frameKind_->addItems(dialogs.ListEntries(kDialog, kFrameKind, kFrameKindsText));
     frameKind_->setCurrentIndex(initial_.frameKind);
     animationGrid->addWidget(Label(animation, dialogs, kFrameKindLabel), 0, 0);
     animationGrid->addWidget(frameKind_, 0, 1, 1, 2);

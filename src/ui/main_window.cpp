@@ -4,7 +4,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -17,7 +16,6 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
-#include <QToolBar>
 #include <QUrl>
 #include <QTimer>
 #include <QWindow>
@@ -39,6 +37,9 @@
 #include "filter_dialog.h"
 #include "document_controller.h"
 #include "layer_window.h"
+#include "tool_window.h"
+#include "option_window.h"
+#include "brush_window.h"
 #include "input/virtual_key.h"
 #include "session/option_flags.h"
 #include "view/view_status_text.h"
@@ -115,7 +116,7 @@ public:
     void RedrawView() override { w_.Canvas()->RedrawView(); }
     void ViewChanged() override { w_.Canvas()->ViewChanged(); }
     void StatusTextsChanged() override { w_.UpdateStatusTexts(); }
-    void ToolChanged() override { w_.SyncToolBar(); }
+    void ToolChanged() override { w_.ToolChanged(); }
     void TextsChanged() override { w_.ApplyLanguage(); }
     void FloatingWindowsChanged() override { w_.SyncFloatingWindows(); }
 
@@ -131,11 +132,13 @@ MainWindow::MainWindow(Application& app) : app_(app), host_(std::make_unique<Hos
     setMinimumSize(200, 200);
     area_ = new CanvasArea(app, *this, this);
     setCentralWidget(area_);
-    connect(Canvas(), &CanvasWidget::ViewUpdated, this, &MainWindow::ShowZoomText);
+    connect(Canvas(), &CanvasWidget::ViewUpdated, this, &MainWindow::ViewUpdated);
     layerWindow_ = new LayerWindow(app, *this);
+    toolWindow_ = new ToolWindow(app, *this);
+    optionWindow_ = new OptionWindow(app, *this);
+    brushWindow_ = new BrushWindow(app, *this);
     BuildStatusBar();
     BuildMenus();
-    BuildToolBar();
     ApplyLanguage();
     RebuildRecentMenu();
     app_.View().ApplyViewFlags(app_.Config().env.etcViewFlag);
@@ -235,10 +238,11 @@ void MainWindow::BuildMenus() {
 void MainWindow::ApplyLanguage() {
     BuildMenus();
     if (layerWindow_) layerWindow_->ApplyLanguage();
+    if (toolWindow_) toolWindow_->ApplyLanguage();
+    if (optionWindow_) optionWindow_->ApplyLanguage();
+    if (brushWindow_) brushWindow_->ApplyLanguage();
     UpdateStatusTexts();
-    if (!toolBox_) return;
-    for (int t = 0; t < kToolCount; ++t) toolBox_->setItemText(t, app_.Text(40200 + t));
-    SyncToolBar();  // the sub-type names and the hint
+    if (toolWindow_) ToolChanged();  // the hint
 }
 
 void MainWindow::RebuildRecentMenu() {
@@ -307,43 +311,24 @@ void MainWindow::UpdateViewChecks() {
     }
 }
 
-// --- temporary tool bar: tool and sub-type ---
+// --- tools ---
 
-void MainWindow::BuildToolBar() {
-    QToolBar* bar = addToolBar(QStringLiteral("tools"));
-    bar->setObjectName(QStringLiteral("ToolBar"));
-    bar->setMovable(false);
-    toolBox_ = new QComboBox(bar);
-    toolBox_->setObjectName(QStringLiteral("toolSelect"));
-    subTypeBox_ = new QComboBox(bar);
-    subTypeBox_->setObjectName(QStringLiteral("subTypeSelect"));
-    for (int t = 0; t < kToolCount; ++t) toolBox_->addItem(app_.Text(40200 + t));
-    bar->addWidget(toolBox_);
-    bar->addWidget(subTypeBox_);
-    // The tool window's commands: tool 2000 + n, and the sub-type buttons of the tool's bar.
-    connect(toolBox_, &QComboBox::activated, this, [this](int index) { Dispatch(2000 + index); });
-    connect(subTypeBox_, &QComboBox::activated, this,
-            [this](int index) { Dispatch(SubTypeCommand(app_.State().tools.toolNo, index)); });
-    SyncToolBar();
-}
-
-void MainWindow::SyncToolBar() {
-    CanvasState& s = app_.State();
-    const int tool = s.tools.toolNo < kToolCount ? s.tools.toolNo : 0;
-    toolBox_->setCurrentIndex(tool);
-    subTypeBox_->clear();
-    QStringList subs;
-    if (tool == 0 || tool == 1) {
-        for (int k = 0; k < 8; ++k) subs << app_.Text(40250 + k);
-    } else if (tool == 12) {
-        for (int k = 0; k < 4; ++k) subs << app_.Text(40350 + k);
-    }
-    subTypeBox_->addItems(subs);
-    subTypeBox_->setEnabled(!subs.isEmpty());
-    if (!subs.isEmpty()) subTypeBox_->setCurrentIndex(std::min<int>(s.tools.toolDrawType[tool], subs.size() - 1));
+void MainWindow::ToolChanged() {
+    toolWindow_->Sync();
+    optionWindow_->ToolChanged();
     ToolEnv env = Canvas()->Env();
     ShowToolHint(env);
 }
+
+void MainWindow::ViewUpdated() {
+    ShowZoomText();
+    if (!brushWindow_) return;  // still being built
+    toolWindow_->Sync();  // the mirror switch
+    toolWindow_->SyncView();
+    brushWindow_->Refresh();  // the brush keys step or switch the brush
+}
+
+void MainWindow::BrushChanged() { brushWindow_->Refresh(); }
 
 // --- status bar ---
 
@@ -414,6 +399,9 @@ void MainWindow::ShowComposed() {
 void MainWindow::SyncFloatingWindows() {
     const uint16_t shown = app_.Config().env.winViewFlag;
     layerWindow_->setVisible(isVisible() && (shown & WindowFlagBit(FloatingWindow::Layer)));
+    toolWindow_->setVisible(isVisible() && (shown & WindowFlagBit(FloatingWindow::Tool)));
+    optionWindow_->setVisible(isVisible() && (shown & WindowFlagBit(FloatingWindow::Option)));
+    brushWindow_->setVisible(isVisible() && (shown & WindowFlagBit(FloatingWindow::Brush)));
 }
 
 void MainWindow::LayerEdited(int index) { layerWindow_->LayerEdited(index); }
@@ -534,6 +522,10 @@ void MainWindow::NewDocument() {
 // --- dispatch ---
 
 bool MainWindow::Dispatch(int command) {
+    if (command == kRefreshPageCommand) {
+        optionWindow_->Refresh();
+        return true;
+    }
     CommandContext context = Context();
     return RunCommand(context, command) == CommandResult::Done;
 }
@@ -602,6 +594,9 @@ void MainWindow::PlaceFromLayout() {
         resize(800, 700);
         move(work.center() - QPoint(400, 350));
         layerWindow_->PlaceFromLayout(l);
+        toolWindow_->PlaceFromLayout(l);
+        optionWindow_->PlaceFromLayout(l);
+        brushWindow_->PlaceFromLayout(l);
         return;
     }
     QRect r(QPoint(l.mainLeft, l.mainTop), QPoint(l.mainRight - 1, l.mainBottom - 1));
@@ -615,6 +610,9 @@ void MainWindow::PlaceFromLayout() {
     if (r.top() < virt.top()) r.moveTop(virt.top());
     setGeometry(r);
     layerWindow_->PlaceFromLayout(l);
+    toolWindow_->PlaceFromLayout(l);
+    optionWindow_->PlaceFromLayout(l);
+    brushWindow_->PlaceFromLayout(l);
 }
 
 void MainWindow::ShowFromLayout() {
@@ -633,6 +631,9 @@ void MainWindow::StoreLayout() {
     l.mainBottom = r.bottom() + 1;
     l.showCmd = isMaximized() ? 3 : 1;
     layerWindow_->StoreLayout(l);
+    toolWindow_->StoreLayout(l);
+    optionWindow_->StoreLayout(l);
+    brushWindow_->StoreLayout(l);
 }
 
 // --- events ---

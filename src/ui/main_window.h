@@ -10,7 +10,6 @@
 class QLabel;
 class QMenu;
 class QProgressBar;
-class QComboBox;
 
 namespace nibora {
 struct CommandContext;
@@ -26,6 +25,9 @@ class Application;
 class CanvasArea;
 class CanvasWidget;
 class LayerWindow;
+class ToolWindow;
+class OptionWindow;
+class BrushWindow;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -36,6 +38,11 @@ public:
     CanvasWidget* Canvas() const;
     CanvasArea* Area() const { return area_; }
     LayerWindow* Layers() const { return layerWindow_; }
+    ToolWindow* Tools() const { return toolWindow_; }
+    OptionWindow* Options() const { return optionWindow_; }
+    BrushWindow* BrushSettings() const { return brushWindow_; }
+    // The current brush or the brush list changed outside the brush window.
+    void BrushChanged();
 
     // Runs a command of the command table (app/command_table.h): menu items,
     // accelerators, the tool bar. False when it is unknown or not enabled.
@@ -92,13 +99,15 @@ protected:
 private:
     void BuildMenus();
     void AddMenuItems(QMenu* menu, const std::vector<MenuItem>& items, int menuId);
-    void BuildToolBar();
     void BuildStatusBar();
     void UpdateViewChecks();
     // What the commands work on, with this window as their host.
     CommandContext Context();
     void NewDocument();
-    void SyncToolBar();
+    // The tool or its sub-type changed: the tool window, the option window's tool page,
+    // the hint.
+    void ToolChanged();
+    void ViewUpdated();
     void ShowVersion();
     // The filter's dialog with its preview over the current layer.
     bool AskFilterValues(const FilterCommand& f, const FilterDialogSpec& spec, FilterValues& values);
@@ -109,14 +118,15 @@ private:
     std::unique_ptr<Host> host_;
     CanvasArea* area_ = nullptr;
     LayerWindow* layerWindow_ = nullptr;
+    ToolWindow* toolWindow_ = nullptr;
+    OptionWindow* optionWindow_ = nullptr;
+    BrushWindow* brushWindow_ = nullptr;
     QLabel* status_[4] = {};
     QProgressBar* statusProgress_ = nullptr;
     std::map<int, QAction*> actions_;
     QMenu* recentMenu_ = nullptr;
     QMenu* languageMenu_ = nullptr;
     QMenu* viewMenu_ = nullptr;
-    QComboBox* toolBox_ = nullptr;
-    QComboBox* subTypeBox_ = nullptr;
     QRect normalGeometry_;
     bool fullScreen_ = false;
     bool shownOnce_ = false;

@@ -316,7 +316,14 @@ TEST_F(CommandTableTest, FloatingWindowChecksFollowTheirBits) {
     std::string checks;
     for (int id = 10400; id <= 10405; ++id) checks += b.Checked(id) ? '1' : '0';
     EXPECT_EQ(checks, "000110");
-    EXPECT_FALSE(b.Enabled(10403));  // shown and hidden by windows not made yet
+    // The tool, option and brush windows' commands flip their bits and have them shown.
+    for (const auto& [id, window] : {std::pair{10400, FloatingWindow::Tool}, std::pair{10402, FloatingWindow::Option},
+                                     std::pair{10403, FloatingWindow::Brush}}) {
+        const uint16_t before = b.settings.env.winViewFlag;
+        EXPECT_EQ(b.Run(id), CommandResult::Done);
+        EXPECT_EQ(b.settings.env.winViewFlag, before ^ WindowFlagBit(window)) << id;
+    }
+    EXPECT_FALSE(b.Enabled(10404));  // shown and hidden by windows not made yet
 }
 
 TEST_F(CommandTableTest, DisabledAndUnknownCommandsDoNothing) {

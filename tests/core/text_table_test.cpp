@@ -242,7 +242,7 @@ TEST(EnglishTexts, CoverEveryBuiltInTextAndMenuItem) {
         }
     }
 
-    for (int menuId : {kMainMenu, kPaperSizeMenu, kLayerMenu, kLayerEntryMenu}) {
+    for (int menuId : {kMainMenu, kPaperSizeMenu, kLayerMenu, kBrushListMenu, kPresetMenu, kLayerEntryMenu}) {
         const std::vector<MenuItem> menu = menuId == kLayerEntryMenu ? BuildLayerEntryMenu() : BuildMenu(menuId);
         std::vector<const MenuItem*> items;
         CollectItems(menu, items);

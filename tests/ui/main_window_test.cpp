@@ -1,7 +1,6 @@
 // The program as a user drives it: real mouse, key and tablet events to the real widgets
 // on the offscreen platform.
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -11,6 +10,7 @@
 #include <QScrollBar>
 #include <QTabletEvent>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 #include <fstream>
 
@@ -27,6 +27,7 @@
 #include "input/tool_state.h"
 #include "input/virtual_key.h"
 #include "main_window.h"
+#include "tool_window.h"
 #include "view/view_flags.h"
 #include "wait_dialog.h"
 #include <QThread>
@@ -238,9 +239,7 @@ private slots:
         app_.reset();
         Start(data);
         MainWindow* w = app_->Window();
-        auto* tools = w->findChild<QComboBox*>(QStringLiteral("toolSelect"));
-        auto* subs = w->findChild<QComboBox*>(QStringLiteral("subTypeSelect"));
-        QVERIFY(tools && subs);
+        ToolWindow* tools = w->Tools();
         app_->State().tools.toolNo = 0;
         app_->State().tools.toolDrawType[0] = 0;
         QAction* zz = nullptr;
@@ -249,11 +248,11 @@ private slots:
         }
         QVERIFY(zz);
         zz->trigger();
-        QCOMPARE(tools->itemText(0), QStringLiteral("ZZ brush"));
-        QCOMPARE(subs->itemText(0), QStringLiteral("ZZ free line"));
+        QCOMPARE(tools->Button(2000)->toolTip(), QStringLiteral("ZZ brush"));
+        QCOMPARE(tools->Button(2100)->toolTip(), QStringLiteral("ZZ free line"));
         QCOMPARE(w->StatusPart(3)->text(), QStringLiteral("ZZ hint"));
         QVERIFY(w->Dispatch(10550));  // back to the built-in texts
-        QCOMPARE(tools->itemText(0), QString::fromUtf8("ﾌﾞﾗｼ描画"));
+        QCOMPARE(tools->Button(2000)->toolTip(), QString::fromUtf8("ﾌﾞﾗｼ描画"));
     }
 
     void WaitDialogStaysOnTopOfTheMainWindow() {
@@ -452,14 +451,12 @@ private slots:
         emit viewMenu->aboutToShow();
         QCOMPARE(w->Action(10412)->isChecked(), !grid);
 
-        auto* tools = w->findChild<QComboBox*>(QStringLiteral("toolSelect"));
-        auto* subs = w->findChild<QComboBox*>(QStringLiteral("subTypeSelect"));
-        emit tools->activated(12);  // rectangle edit, with its four sub-types
+        // The tool window's buttons run the tool commands.
+        QTest::mouseClick(w->Tools()->Button(2012), Qt::LeftButton);  // rectangle edit
         QCOMPARE(app_->State().tools.toolNo, uint8_t(12));
-        QCOMPARE(subs->count(), 4);
-        emit subs->activated(2);
+        QVERIFY(w->Tools()->SubTypeBar(4)->isVisible());
+        QTest::mouseClick(w->Tools()->Button(2402), Qt::LeftButton);
         QCOMPARE(app_->State().tools.toolDrawType[12], uint8_t(2));
-        QCOMPARE(subs->currentIndex(), 2);
     }
 
     void MenuHasEveryTopLevelMenu() {

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "application.h"
 #include "dialogs.h"
@@ -22,6 +23,10 @@ public:
     // Edits the layer settings as OK would; none: the dialog is cancelled.
     std::function<void(LayerSettings&)> layerSettings;
     int layerSettingsAsks = 0;
+    // The colour chooser's answer (none: cancelled) and the text dialogs' answers in
+    // order (none left: cancelled).
+    std::optional<uint32_t> colour;
+    QStringList texts;
 
     QString AskOpenPath(QWidget*, const QString&, const QString&) override { return openPath; }
     QString AskSavePath(QWidget*, const QString&, const QString&, const QString&, const QString&, int*,
@@ -39,6 +44,16 @@ public:
         ++layerSettingsAsks;
         if (!layerSettings) return false;
         layerSettings(settings);
+        return true;
+    }
+    bool AskColour(QWidget*, uint32_t& rgb) override {
+        if (!colour) return false;
+        rgb = *colour;
+        return true;
+    }
+    bool AskText(QWidget*, int, QString& text) override {
+        if (texts.isEmpty()) return false;
+        text = texts.takeFirst();
         return true;
     }
 };

@@ -10,6 +10,7 @@
 #include "app/filter_commands.h"
 #include "app/layer_from_file.h"
 #include "app/menu_model.h"
+#include "app/sub_type_bars.h"
 #include "doc/document_ops.h"
 #include "format/png_codec.h"
 #include "session/undo_ops.h"
@@ -246,22 +247,6 @@ void SetSubType(Ctx& c, int subType) {
 bool BrushOrDotPen(const Ctx& c, int) { return c.state.tools.toolNo <= 1; }
 bool ToolKnown(const Ctx& c, int) { return c.state.tools.toolNo < kToolCount; }
 
-// Sub-type bar k of the tool window has the buttons 2100 + 100 k + i.
-constexpr int kSubTypeFirst = 2100;
-constexpr int kSubTypeLast = 3099;
-constexpr int kSubTypeBars = 5;
-
-int SubTypeBar(int tool) {
-    switch (tool) {
-        case 0: case 1: return 0;    // brush, dot pen
-        case 2: case 3: return 1;    // shape fill, shape erase
-        case 6: case 13: return 2;   // closed-area fill, selection
-        case 7: return 3;            // gradation
-        case 12: return 4;           // rectangle edit
-        default: return -1;
-    }
-}
-
 constexpr CommandEntry kCommands[] = {
     // Assigned keys acting at key-down (input/key_table.h has their groups).
     {1000, 1014, nullptr, [](Ctx& c, int id) { SelectTool(c, id - 1000); }},
@@ -272,11 +257,7 @@ constexpr CommandEntry kCommands[] = {
 
     // Tool window: the tool buttons and the sub-type bars.
     {2000, 2014, nullptr, [](Ctx& c, int id) { SelectTool(c, id - 2000); }},
-    {kSubTypeFirst, kSubTypeLast, ToolKnown,
-     [](Ctx& c, int id) {
-         const int bar = std::min((id - kSubTypeFirst) / 100, kSubTypeBars - 1);
-         SetSubType(c, id - (kSubTypeFirst + 100 * bar));
-     }},
+    {kSubTypeCommandFirst, kSubTypeCommandLast, ToolKnown, [](Ctx& c, int id) { SetSubType(c, SubTypeOfCommand(id)); }},
 
     // Recent files and language files.
     {kRecentFileCommandFirst, kRecentFileCommandFirst + kRecentFileCount - 1, RecentEntryUsed, OpenRecentFile},
@@ -307,11 +288,11 @@ constexpr CommandEntry kCommands[] = {
     {kFilterCommandFirst, kFilterCommandLast, HasCurrentLayer, RunFilterCommand},
 
     // View.
-    {10400, 10400, nullptr, nullptr, WindowShown<FloatingWindow::Tool>},
+    {10400, 10400, nullptr, [](Ctx& c, int) { ToggleWindow(c, FloatingWindow::Tool); }, WindowShown<FloatingWindow::Tool>},
     {10401, 10401, nullptr, [](Ctx& c, int) { ToggleWindow(c, FloatingWindow::Layer); },
      WindowShown<FloatingWindow::Layer>},
-    {10402, 10402, nullptr, nullptr, WindowShown<FloatingWindow::Option>},
-    {10403, 10403, nullptr, nullptr, WindowShown<FloatingWindow::Brush>},
+    {10402, 10402, nullptr, [](Ctx& c, int) { ToggleWindow(c, FloatingWindow::Option); }, WindowShown<FloatingWindow::Option>},
+    {10403, 10403, nullptr, [](Ctx& c, int) { ToggleWindow(c, FloatingWindow::Brush); }, WindowShown<FloatingWindow::Brush>},
     {10404, 10404, nullptr, nullptr, WindowShown<FloatingWindow::Preview>},
     {10405, 10405, nullptr, nullptr, WindowShown<FloatingWindow::ImageView>},
     {10410, 10410},  // animation test
@@ -407,7 +388,7 @@ CommandResult KeyDownCommand(CommandContext& c, int code, unsigned modifiers) {
 
 int SubTypeCommand(int tool, int subType) {
     const int bar = SubTypeBar(tool);
-    return bar < 0 ? 0 : kSubTypeFirst + 100 * bar + subType;
+    return bar < 0 ? 0 : SubTypeButtonCommand(bar, subType);
 }
 
 }  // namespace nibora

@@ -38,11 +38,149 @@ constexpr DialogText kFilterFrame[] = {
     {filter_dialog::kUpdatePreview, "ﾌﾟﾚﾋﾞｭｰ更新"},
 };
 
+// The option window's pages (app/option_controls.h has their controls).
+constexpr DialogText kMovePage[] = {
+    {1351, "ｶﾚﾝﾄとｸﾞﾙｰﾌﾟﾚｲﾔ"},
+    {1352, "ｶﾚﾝﾄﾚｲﾔのみ"},
+    {1353, "全てのﾚｲﾔ"},
+};
+constexpr DialogText kDotPenPage[] = {
+    {1351, "1px"},
+    {1352, "2px"},
+    {1353, "3px"},
+    {1401, "細線"},
+    {1402, "消しｺﾞﾑﾌﾞﾗｼ選択時、\nﾌﾞﾗｼ描画"},
+    {1403, "右ﾎﾞﾀﾝ：1px消しゴム"},
+};
+constexpr DialogText kShapePage[] = {
+    {1101, "濃度"},
+    {1401, "アンチエイリアス"},
+};
+constexpr DialogText kOpaqueErasePage[] = {
+    {1401, "参照ﾚｲﾔ有効"},
+};
+constexpr DialogText kFillPage[] = {
+    {1101, "濃度"},
+    {1102, "指定濃度"},
+    {1401, "参照ﾚｲﾔ有効"},
+};
+constexpr DialogText kClosedFillPage[] = {
+    {1101, "濃度"},
+    {1401, "参照ﾚｲﾔ有効"},
+};
+constexpr DialogText kGradationPage[] = {
+    {1101, "濃度"},
+    {1401, "反転"},
+    {1402, "繰り返し"},
+    {1051, "編集"},
+    {1052, "登録"},
+};
+constexpr DialogText kSelectionPage[] = {
+    {1101, "色の濃度"},
+    {1102, "選択範囲の色"},
+    {1401, "ﾌﾞﾗｼ描画時は常に範囲追加"},
+};
+constexpr DialogText kRulerPage[] = {
+    {1051, "角度"},
+    {1052, "中心位置"},
+};
+constexpr DialogText kHeadTailPage[] = {
+    {1101, "入り(%)"},
+    {1102, "抜き(%)"},
+};
+constexpr DialogText kSettingsPage[] = {
+    {1101, "イメージ背景色"},
+    {1051, "..."},
+    {1401, "ｵﾌﾟｼｮﾝﾀﾌﾞを複数行にする"},
+};
+
+// The brush window: the main page and the five tab pages (app/brush_controls.h).
+constexpr DialogText kBrushMain[] = {
+    {1101, "ﾃﾞｰﾀﾀｲﾌﾟ"},
+    {1102, "ｻｲｽﾞ(px)"},
+    {1103, "濃度"},
+    {1104, "補正"},
+    {1105, "塗りﾀｲﾌﾟ"},
+    {1051, "保存"},
+    {1052, "▼"},
+};
+constexpr DialogText kBrushPressure[] = {
+    {1101, "筆圧・ｻｲｽﾞ最小 (%)"},
+    {1102, "筆圧・濃度最小 (%)"},
+    {1103, "間隔"},
+};
+constexpr DialogText kBrushRandom[] = {
+    {1101, "ﾗﾝﾀﾞﾑ ｻｲｽﾞ・最小 (%)"},
+    {1102, "ﾗﾝﾀﾞﾑ 位置・最大距離 (ｻｲｽﾞ x n)"},
+    {1351, "円形範囲"},
+    {1352, "矩形範囲"},
+};
+constexpr DialogText kBrushCurves[] = {
+    {1101, "筆圧/サイズ"},
+    {1102, "筆圧/濃度"},
+    {1103, "+Ctrl: ﾘｾｯﾄ"},
+};
+constexpr DialogText kBrushTip[] = {
+    {1101, "回転ﾀｲﾌﾟ"},
+    {1102, "回転角度"},
+    {1103, "回転ﾗﾝﾀﾞﾑ (-n ～ +n の範囲)"},
+};
+constexpr DialogText kBrushTexture[] = {
+    {1101, "テクスチャ"},
+    {1401, "アンチエイリアス"},
+    {1402, "曲線"},
+};
+// The brush list's rename dialog and the presets' add dialog.
+constexpr DialogText kBrushName[] = {
+    {kDialogCaption, "ブラシ設定"},
+    {1101, "名前"},
+};
+constexpr DialogText kPresetAdd[] = {
+    {kDialogCaption, "ｻｲｽﾞ/濃度追加"},
+};
+
+// The image-file chooser and the gradation editor.
+constexpr DialogText kImageChooser[] = {
+    {kDialogCaption, "画像選択"},
+    {1, "OK"},
+    {2, "ｷｬﾝｾﾙ"},
+};
+constexpr DialogText kGradationEditor[] = {
+    {kDialogCaption, "ｸﾞﾗﾃﾞｰｼｮﾝ編集"},
+    {1, "OK"},
+    {2, "ｷｬﾝｾﾙ"},
+    {1101, "濃度"},
+    {1051, "<<"},
+    {1052, ">>"},
+    {1053, "削除"},
+};
+
 constexpr DialogTexts kDialogs[] = {
     {new_image_dialog::kDialog, kNewImage},
     {layer_settings_dialog::kDialog, kLayerSettings},
     {save_dialog::kDialog, kSave},
     {filter_dialog::kDialog, kFilterFrame},
+    {507, kRulerPage},
+    {508, kHeadTailPage},
+    {510, kMovePage},
+    {511, kDotPenPage},
+    {512, kImageChooser},
+    {513, kBrushMain},
+    {514, kBrushName},
+    {515, kPresetAdd},
+    {516, kBrushPressure},
+    {517, kBrushTip},
+    {518, kBrushRandom},
+    {519, kBrushCurves},
+    {520, kBrushTexture},
+    {521, kShapePage},
+    {522, kOpaqueErasePage},
+    {523, kFillPage},
+    {524, kClosedFillPage},
+    {525, kGradationPage},
+    {526, kGradationEditor},
+    {531, kSelectionPage},
+    {545, kSettingsPage},
 };
 
 }  // namespace

@@ -190,6 +190,34 @@ constexpr MenuDef kLayer[] = {
     {1, C, 12014, "ｱﾙﾌｧ付きPNGに保存"},
 };
 
+// The brush window's list menu: the ids are the brush window's own (BrushListItem).
+constexpr MenuDef kBrushList[] = {
+    {0, P, 0, "ﾌﾞﾗｼ"},
+    {1, C, 100, "追加"},
+    {1, C, 101, "挿入"},
+    {1, C, 102, "複製"},
+    {1, C, 103, "削除"},
+    {1, C, 104, "設定"},
+    {1, S, 0, ""},
+    {1, C, 105, "ｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ （ﾃｷｽﾄ形式）"},
+    {1, C, 106, "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから追加"},
+    {1, S, 0, ""},
+    {1, C, 110, "\"登録ﾌﾞﾗｼ[1]\" に指定 （ﾃｰﾙｽｲｯﾁ用）"},
+    {1, C, 111, "\"登録ﾌﾞﾗｼ[2]\" に指定"},
+    {1, C, 112, "\"登録ﾌﾞﾗｼ[3]\" に指定"},
+    {1, C, 113, "\"登録ﾌﾞﾗｼ[4]\" に指定"},
+    {1, C, 114, "\"登録ﾌﾞﾗｼ[5]\" に指定"},
+    {1, C, 115, "登録ﾌﾞﾗｼ指定解除"},
+};
+
+// The brush window's preset menu.
+constexpr MenuDef kPresets[] = {
+    {0, P, 0, "ﾌﾟﾘｾｯﾄ"},
+    {1, C, 200, "追加 （サイズ）"},
+    {1, C, 201, "追加 （濃度）"},
+    {1, C, 202, "削除 [Alt+左ｸﾘｯｸ]"},
+};
+
 constexpr unsigned kCtrl = kControlModifier;
 constexpr unsigned kCtrlShift = kControlModifier | kShiftModifier;
 
@@ -263,6 +291,8 @@ std::vector<MenuItem> BuildMenu(int menuId) {
         case kMainMenu: defs = kMain; break;
         case kPaperSizeMenu: defs = kPaperSizes; break;
         case kLayerMenu: defs = kLayer; break;
+        case kBrushListMenu: defs = kBrushList; break;
+        case kPresetMenu: defs = kPresets; break;
         default: return {};
     }
     size_t pos = 0;

@@ -32,6 +32,8 @@ struct MenuItem {
 inline constexpr int kMainMenu = 100;
 inline constexpr int kPaperSizeMenu = 103;
 inline constexpr int kLayerMenu = 104;
+inline constexpr int kBrushListMenu = 105;  // the brush window's list (items: its own ids)
+inline constexpr int kPresetMenu = 106;     // the brush window's presets
 
 // The menu with that resource number (kMainMenu: the menu bar's popups; kPaperSizeMenu and
 // kLayerMenu: one popup holding the items); empty for an unknown number. Built fresh on

@@ -226,14 +226,7 @@ bool BrushList::ApplyPreset(int cell) {
     const uint32_t c = presets_[cell];
     if ((c >> 24) == 1) {
         r.size = static_cast<uint16_t>(c & 0xFFFF);
-        if (r.size > r.sizeMax) {
-            for (uint16_t m : {100, 500, 1000, 2000, 3000, 4000, 5000, 6000}) {
-                if (m >= r.size) {
-                    r.sizeMax = m;
-                    break;
-                }
-            }
-        }
+        if (r.size > r.sizeMax) r.sizeMax = static_cast<uint16_t>(SizeMaxFor(r.size));
     } else {
         r.density = static_cast<uint8_t>((c >> 16) & 255);
     }

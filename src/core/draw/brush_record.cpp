@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace nibora {
 namespace {
@@ -77,6 +78,13 @@ void WriteBrushRecord(const BrushRecord& r, uint8_t out[BrushRecord::kSize]) {
     const uint8_t bytes[] = {r.saveMode,       r.density,      r.drawType, r.smoothing,
                              r.smoothingCount, r.rotationMode, r.flags};
     for (size_t i = 0; i < 7; ++i) out[kBytesOffset + i] = bytes[i];
+}
+
+int SizeMaxFor(int sizeTenths) {
+    for (int m : kSizeMaxima) {
+        if (m >= sizeTenths) return m;
+    }
+    return kSizeMaxima[std::size(kSizeMaxima) - 1];
 }
 
 }  // namespace nibora

@@ -55,6 +55,11 @@ private:
     static void SetFileName(std::array<char, kFileNameBytes>& field, std::string_view n);
 };
 
+// The eight ends of the size slider in tenths of a pixel, and the smallest of them that
+// holds a size (the largest for a larger size).
+inline constexpr int kSizeMaxima[] = {100, 500, 1000, 2000, 3000, 4000, 5000, 6000};
+int SizeMaxFor(int sizeTenths);
+
 // Decodes length bytes (at most 207 are used); bytes beyond length count as 0. The
 // strings are forced to end within their fields.
 BrushRecord ReadBrushRecord(const uint8_t* data, size_t length);
