@@ -8,6 +8,7 @@
 
 #include "draw/brush_record.h"
 
+class QGridLayout;
 class QLabel;
 class QSplitter;
 class QStackedWidget;
@@ -77,7 +78,7 @@ protected:
 
 private:
     QWidget* BuildPage(int page);
-    void AddControl(QWidget* page, const BrushControl& c, class QGridLayout* grid, int& row);
+    void AddControl(QWidget* page, const BrushControl& c, QGridLayout* grid, int& row);
     void Edit(const BrushRecord& r);
     void RefreshControls();
     void ChooseImage(bool tip, bool clear);
