@@ -88,6 +88,8 @@ ImageFileChooser::ImageFileChooser(Application& app, Mode mode, const std::strin
     ok->setObjectName(QStringLiteral("1"));
     auto* cancel = new QPushButton(app.Ui().Text(kDialog, 2), this);
     cancel->setObjectName(QStringLiteral("2"));
+    // Enter activates the list's entry; it presses no button.
+    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     column->addLayout(buttons);

@@ -65,6 +65,10 @@ void OnNextDialog(std::function<void(D*)> f) {
     });
 }
 
+// Where a click lands on a control: near its left end, on a check box's or radio
+// button's box.
+QPoint ClickPoint(const QWidget* w) { return QPoint(std::min(8, w->width() / 2), w->height() / 2); }
+
 }  // namespace
 
 class BrushWindowTest : public QObject {
@@ -104,7 +108,7 @@ class BrushWindowTest : public QObject {
     }
     void Click(QWidget* w, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QVERIFY(w);
-        QTest::mouseClick(w, Qt::LeftButton, mods, w->rect().center());
+        QTest::mouseClick(w, Qt::LeftButton, mods, ClickPoint(w));
     }
 
 private slots:

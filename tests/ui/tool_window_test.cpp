@@ -46,6 +46,10 @@ bool WritePicture(const QString& path, int w, int h) {
     return savePng(picture, path.toStdString(), 6, false, -1);
 }
 
+// Where a click lands on a control: near its left end, on a check box's or radio
+// button's box.
+QPoint ClickPoint(const QWidget* w) { return QPoint(std::min(8, w->width() / 2), w->height() / 2); }
+
 }  // namespace
 
 class ToolWindowTest : public QObject {
@@ -77,7 +81,7 @@ class ToolWindowTest : public QObject {
 
     void Click(QWidget* w) {
         QVERIFY(w);
-        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, ClickPoint(w));
     }
 
 private slots:
@@ -206,7 +210,7 @@ private slots:
         QCOMPARE(app_->State().canvasImage.GetPixel(5, 5) & 0xFFFFFFu, 0x00FF00u);
         Click(OnPage<QCheckBox>(option_page::kSettings, 1401));
         QVERIFY(app_->Config().env.etcViewFlag & kViewFlagOptionTabRows);
-        QVERIFY(Options()->Tab(4)->geometry().top() > Options()->Tab(0)->geometry().top());
+        QTRY_VERIFY(Options()->Tab(4)->geometry().top() > Options()->Tab(0)->geometry().top());
 
         // Ruler: the type picker and the buttons its type enables.
         Click(Options()->Tab(1));
@@ -246,21 +250,25 @@ private slots:
 
     void PlacesSurviveARestart() {
         Tools()->move(123, 145);
-        Options()->setGeometry(400, 300, 260, 230);
+        Options()->setGeometry(400, 300, 300, 260);
         BrushWindow* brushes = Main()->BrushSettings();
-        brushes->setGeometry(700, 100, 240, 600);
-        brushes->findChild<QSplitter*>()->setSizes({150, 70, 380});
+        brushes->setGeometry(700, 100, 320, 640);
+        QSplitter* split = brushes->findChild<QSplitter*>();
+        split->setSizes({150, 70, 380});
+        // What the windows took (their layouts may ask for more room).
+        const QRect options = Options()->geometry(), brushRect = brushes->geometry();
+        const QList<int> panes = split->sizes().mid(0, 2);
         Click(Options()->Tab(2));
         brushes->SelectTab(3);
         Main()->close();
         app_.reset();
         Start();
         QCOMPARE(Tools()->pos(), QPoint(123, 145));
-        QCOMPARE(Options()->geometry(), QRect(400, 300, 260, 230));
+        QCOMPARE(Options()->geometry(), options);
         brushes = Main()->BrushSettings();
-        QCOMPARE(brushes->geometry(), QRect(700, 100, 240, 600));
-        QSplitter* split = brushes->findChild<QSplitter*>();
-        QTRY_COMPARE(split->sizes().mid(0, 2), (QList<int>{150, 70}));
+        QCOMPARE(brushes->geometry(), brushRect);
+        split = brushes->findChild<QSplitter*>();
+        QTRY_COMPARE(split->sizes().mid(0, 2), panes);
         QCOMPARE(Options()->CurrentTab(), 2);
         QCOMPARE(Options()->ShownPage(), Options()->Page(option_page::kTexture));
         QCOMPARE(brushes->Tabs()->currentIndex(), 3);
