@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSplitter>
@@ -94,7 +95,14 @@ BrushWindow::BrushWindow(Application& app, MainWindow& main) : QWidget(&main, Qt
     presetLayout->addWidget(presets_, 1);
     presetLayout->addWidget(presets_->ScrollBar());
 
-    auto* settings = new QWidget(splitter_);
+    // The brush's pages scroll when the window is lower than they are, so the list and
+    // preset panes keep their heights.
+    auto* settingsScroll = new QScrollArea(splitter_);
+    settingsScroll->setObjectName(QStringLiteral("settings"));
+    settingsScroll->setWidgetResizable(true);
+    settingsScroll->setFrameShape(QFrame::NoFrame);
+    settingsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* settings = new QWidget(settingsScroll);
     auto* settingsColumn = new QVBoxLayout(settings);
     settingsColumn->setContentsMargins(0, 0, 0, 0);
     settingsColumn->setSpacing(2);
@@ -118,7 +126,8 @@ BrushWindow::BrushWindow(Application& app, MainWindow& main) : QWidget(&main, Qt
 
     splitter_->addWidget(listPane);
     splitter_->addWidget(presetRow);
-    splitter_->addWidget(settings);
+    settingsScroll->setWidget(settings);
+    splitter_->addWidget(settingsScroll);
     splitter_->setStretchFactor(2, 1);
     column->addWidget(splitter_);
     resize(250, 560);
