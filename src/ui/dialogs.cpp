@@ -1,5 +1,8 @@
 #include "dialogs.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QColorDialog>
 #include <QDialogButtonBox>
@@ -9,7 +12,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpinBox>
+#include <algorithm>
 
 #include "app/builtin_texts.h"
 #include "app/dialog_texts.h"
@@ -17,6 +22,7 @@
 #include "app/text_table.h"
 #include "filter_dialog.h"
 #include "layer_settings_dialog.h"
+#include "session/canvas_transform.h"
 #include "session/settings.h"
 
 namespace nibora::ui {
@@ -35,6 +41,15 @@ QSpinBox* Field(QWidget* parent, int control, int low, int high, int value) {
     field->setRange(low, high);
     field->setValue(value);
     return field;
+}
+
+// OK and Cancel under a form; true when accepted.
+bool RunForm(QDialog& dialog, QFormLayout* form) {
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 }  // namespace
@@ -141,6 +156,100 @@ bool Dialogs::AskNewImage(QWidget* parent, int& width, int& height, int& dpi) {
     if (dialog.exec() != QDialog::Accepted) return false;
     width = w->value();
     height = h->value();
+    dpi = d->value();
+    return true;
+}
+
+bool Dialogs::AskCanvasSize(QWidget* parent, int& width, int& height, int& anchor) {
+    using namespace canvas_size_dialog;
+    QDialog dialog(parent);
+    dialog.setObjectName(QString::number(kDialog));
+    dialog.setWindowTitle(Text(kDialog, kDialogCaption));
+    auto* form = new QFormLayout(&dialog);
+    QSpinBox* w = Field(&dialog, kWidth, 1, 9999, width);
+    QSpinBox* h = Field(&dialog, kHeight, 1, 9999, height);
+    form->addRow(Label(&dialog, *this, kDialog, kWidthLabel), w);
+    form->addRow(Label(&dialog, *this, kDialog, kHeightLabel), h);
+    auto* anchors = new QWidget(&dialog);
+    auto* grid = new QGridLayout(anchors);
+    auto* group = new QButtonGroup(&dialog);
+    for (int i = 0; i < 9; ++i) {
+        auto* b = new QPushButton(anchors);
+        b->setObjectName(QString::number(kFirstAnchor + i));
+        b->setCheckable(true);
+        b->setFixedSize(24, 24);
+        b->setChecked(i == std::clamp(anchor, 0, 8));
+        group->addButton(b, i);
+        grid->addWidget(b, i / 3, i % 3);
+    }
+    form->addRow(Label(&dialog, *this, kDialog, kAnchorLabel), anchors);
+    if (!RunForm(dialog, form)) return false;
+    width = w->value();
+    height = h->value();
+    anchor = std::max(0, group->checkedId());
+    return true;
+}
+
+bool Dialogs::AskCanvasScale(QWidget* parent, int oldW, int oldH, int oldDpi, int& width, int& height, int& method,
+                             int& dpi) {
+    using namespace canvas_scale_dialog;
+    QDialog dialog(parent);
+    dialog.setObjectName(QString::number(kDialog));
+    dialog.setWindowTitle(Text(kDialog, kDialogCaption));
+    auto* form = new QFormLayout(&dialog);
+    QSpinBox* w = Field(&dialog, kWidth, 1, 9999, oldW);
+    QSpinBox* h = Field(&dialog, kHeight, 1, 9999, oldH);
+    QSpinBox* p = Field(&dialog, kPercent, 1, 2000, 100);
+    QSpinBox* d = Field(&dialog, kDpi, 1, 2400, std::clamp(oldDpi, 1, 2400));
+    d->setEnabled(false);
+    auto* useDpi = new QCheckBox(Text(kDialog, kUseDpi), &dialog);
+    useDpi->setObjectName(QString::number(kUseDpi));
+    auto* m = new QComboBox(&dialog);
+    m->setObjectName(QString::number(kMethod));
+    m->addItems({QStringLiteral("Lanczos2"), QStringLiteral("Lanczos3")});
+    m->setCurrentIndex(method ? 1 : 0);
+    form->addRow(Label(&dialog, *this, kDialog, kWidthLabel), w);
+    form->addRow(Label(&dialog, *this, kDialog, kHeightLabel), h);
+    form->addRow(Label(&dialog, *this, kDialog, kPercentLabel), p);
+    form->addRow(useDpi, d);
+    form->addRow(Label(&dialog, *this, kDialog, kMethodLabel), m);
+    // Each field sets the others; the guard stops the echo of those settings.
+    bool setting = false;
+    auto show = [&](const ScaleFields& f) {
+        setting = true;
+        w->setValue(f.width);
+        h->setValue(f.height);
+        p->setValue(f.percent);
+        setting = false;
+    };
+    QObject::connect(w, &QSpinBox::valueChanged, &dialog, [&](int v) { if (!setting) show(ScaleFromWidth(oldW, oldH, v)); });
+    QObject::connect(h, &QSpinBox::valueChanged, &dialog, [&](int v) { if (!setting) show(ScaleFromHeight(oldW, oldH, v)); });
+    QObject::connect(p, &QSpinBox::valueChanged, &dialog, [&](int v) { if (!setting) show(ScaleFromPercent(oldW, oldH, v)); });
+    QObject::connect(d, &QSpinBox::valueChanged, &dialog, [&](int v) { show(ScaleFromDpi(oldW, oldH, oldDpi, v)); });
+    QObject::connect(useDpi, &QCheckBox::toggled, &dialog, [&](bool on) {
+        w->setEnabled(!on);
+        h->setEnabled(!on);
+        p->setEnabled(!on);
+        d->setEnabled(on);
+        if (on) show(ScaleFromDpi(oldW, oldH, oldDpi, d->value()));
+    });
+    if (!RunForm(dialog, form)) return false;
+    width = w->value();
+    height = h->value();
+    method = m->currentIndex();
+    dpi = useDpi->isChecked() ? d->value() : 0;
+    return true;
+}
+
+bool Dialogs::AskDpi(QWidget* parent, int& dpi) {
+    using namespace dpi_dialog;
+    QDialog dialog(parent);
+    dialog.setObjectName(QString::number(kDialog));
+    dialog.setWindowTitle(Text(kDialog, kDialogCaption));
+    auto* form = new QFormLayout(&dialog);
+    QSpinBox* d = Field(&dialog, kDpi, 1, 10000, dpi);
+    form->addRow(Label(&dialog, *this, kDialog, kDpiLabel), d);
+    if (!RunForm(dialog, form)) return false;
     dpi = d->value();
     return true;
 }

@@ -51,6 +51,15 @@ public:
     virtual void Warning(QWidget* parent, const QString& text);
     // The new-image dialog: size and DPI; false when cancelled.
     virtual bool AskNewImage(QWidget* parent, int& width, int& height, int& dpi);
+    // The canvas size: width and height 1..9999 and one of nine anchors (0 top-left ..
+    // 8 bottom-right, row by row); false when cancelled.
+    virtual bool AskCanvasSize(QWidget* parent, int& width, int& height, int& anchor);
+    // The canvas scale from oldW x oldH at oldDpi: the new size, the method (0 Lanczos2,
+    // 1 Lanczos3) and a new dpi (0 unless "change DPI" was checked); false when cancelled.
+    virtual bool AskCanvasScale(QWidget* parent, int oldW, int oldH, int oldDpi, int& width, int& height,
+                                int& method, int& dpi);
+    // The document resolution 1..10000; false when cancelled.
+    virtual bool AskDpi(QWidget* parent, int& dpi);
     // The layer settings dialog on a copy of one layer's settings; palette is the shared
     // 24-colour LayerPal (right clicks may register colours in it). False when cancelled.
     virtual bool AskLayerSettings(QWidget* parent, LayerSettings& settings, std::array<uint32_t, 24>& palette);

@@ -33,6 +33,7 @@
 #include "autosave_controller.h"
 #include "canvas_area.h"
 #include "canvas_widget.h"
+#include "clipboard.h"
 #include "dialogs.h"
 #include "filter_dialog.h"
 #include "document_controller.h"
@@ -119,6 +120,20 @@ public:
     void ToolChanged() override { w_.ToolChanged(); }
     void TextsChanged() override { w_.ApplyLanguage(); }
     void FloatingWindowsChanged() override { w_.SyncFloatingWindows(); }
+    void DocumentReplaced() override {
+        const QString none;
+        w_.RefreshDocument(&none);
+    }
+    void PutClipboardImage(const RgbImage& image, int depth) override { PutClipboard(image, depth); }
+    bool TakeClipboardImage(RgbImage& image, int& depth) override { return TakeClipboard(image, depth); }
+    bool AskCanvasSize(int& width, int& height, int& anchor) override {
+        return app_.Ui().AskCanvasSize(&w_, width, height, anchor);
+    }
+    bool AskCanvasScale(int& width, int& height, int& method, int& dpi) override {
+        const Document& doc = app_.State().doc;
+        return app_.Ui().AskCanvasScale(&w_, doc.width, doc.height, doc.dpi, width, height, method, dpi);
+    }
+    bool AskDpi(int& dpi) override { return app_.Ui().AskDpi(&w_, dpi); }
 
 private:
     MainWindow& w_;

@@ -12,6 +12,8 @@
 
 namespace nibora {
 
+class RgbImage;
+
 // ShowMessage (MessageSink): the message box of a numbered text.
 class CommandHost : public MessageSink {
 public:
@@ -67,6 +69,23 @@ public:
     virtual void ToolChanged() = 0;         // the tool or its sub-type: chooser and hint
     virtual void TextsChanged() = 0;        // the language: menus and labels
     virtual void FloatingWindowsChanged() {}  // WindowFlags: show or hide the floating windows
+    // Another document now stands in the session: title, history, view and display anew.
+    virtual void DocumentReplaced() { RefreshAll(); }
+
+    // The system clipboard. Put: image as a bitmap of depth 24 (its fourth bytes left out)
+    // or 32 (they are its alpha). Take: the clipboard's bitmap as 32-bit pixels and its
+    // depth (32 only when it has alpha); false when it holds none.
+    virtual void PutClipboardImage(const RgbImage& image, int depth) { (void)image, (void)depth; }
+    virtual bool TakeClipboardImage(RgbImage& image, int& depth) { return (void)image, (void)depth, false; }
+
+    // The canvas dialogs, each false when cancelled: the new size with one of the nine
+    // anchors (0 top-left .. 8 bottom-right, row by row); the scaled size, the method
+    // (0 Lanczos2, 1 Lanczos3) and a new dpi (0 when none was entered); the dpi alone.
+    virtual bool AskCanvasSize(int& width, int& height, int& anchor) { return (void)width, (void)height, (void)anchor, false; }
+    virtual bool AskCanvasScale(int& width, int& height, int& method, int& dpi) {
+        return (void)width, (void)height, (void)method, (void)dpi, false;
+    }
+    virtual bool AskDpi(int& dpi) { return (void)dpi, false; }
 };
 
 }  // namespace nibora

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/builtin_texts.h"
+#include "app/edit_commands.h"
 #include "app/export_jobs.h"
 #include "app/file_jobs.h"
 #include "app/filter_commands.h"
@@ -13,6 +14,8 @@
 #include "app/sub_type_bars.h"
 #include "doc/document_ops.h"
 #include "format/png_codec.h"
+#include "session/selection_io.h"
+#include "session/selection_ops.h"
 #include "session/undo_ops.h"
 #include "view/view_commands.h"
 #include "view/view_flags.h"
@@ -232,6 +235,38 @@ void ToggleScrollBars(Ctx& c, int) {
     c.host.ViewChanged();
 }
 
+// --- selection ---
+
+bool Selected(const Ctx& c, int) { return HasSelection(c.state); }
+
+// Where the selection files are asked for: the document's folder, else the save folder.
+std::string SelectionDir(const Ctx& c) {
+    const std::string docPath = c.host.DocumentPath();
+    return docPath.empty() ? c.settings.env.saveDir : DirectoryOf(docPath);
+}
+
+void ShowResult(Ctx& c, int message) {
+    if (message != 0) c.host.ShowMessage(message);
+}
+
+// 10208 .. 10212: the selection with or without its pixels, to and from files.
+void SelectionFileCommand(Ctx& c, int id) {
+    const bool png = id <= 10210;
+    const std::string filter =
+        png ? c.texts.Text(text_section::kFileFilters, 4, 40004) : c.texts.Text(text_section::kFileFilters, 5, 40005);
+    const bool save = id == 10208 || id == 10209 || id == 10211;
+    const std::string path = save ? c.host.AskSavePath(filter, png ? "png" : "nbrsel", SelectionDir(c), u"")
+                                  : c.host.AskOpenPath(filter, SelectionDir(c));
+    if (path.empty()) return;
+    switch (id) {
+        case 10208:
+        case 10209: ShowResult(c, ExportPngWithSelection(c.state, path, id == 10209)); break;
+        case 10210: ShowResult(c, ImportPngWithSelection(c.state, path)); break;
+        case 10211: ShowResult(c, ExportSelection(c.state, path)); break;
+        default: ShowResult(c, ImportSelection(c.state, path)); break;
+    }
+}
+
 // --- tools ---
 
 void SelectTool(Ctx& c, int tool) {
@@ -266,7 +301,7 @@ constexpr CommandEntry kCommands[] = {
     // File.
     {10000, 10000, nullptr, [](Ctx& c, int) { c.host.NewDocument(); }},
     {10001, 10001, nullptr, [](Ctx& c, int) { c.host.OpenFlow(std::string(), true); }},
-    {10002, 10002},  // open from the clipboard
+    {10002, 10002, nullptr, RunClipboardCommand},
     {10003, 10003, nullptr, [](Ctx& c, int) { c.host.SaveFlow(false, -1); }},
     {10004, 10004, nullptr, [](Ctx& c, int) { c.host.SaveFlow(true, -1); }},
     {10005, 10005},  // save reduced
@@ -278,13 +313,24 @@ constexpr CommandEntry kCommands[] = {
 
     // Edit.
     {10100, 10101, NoDrag, UndoOrRedo},
-    {10102, 10107},  // canvas size, DPI, clipboard copies and pastes
+    {10102, 10103, nullptr, RunCanvasCommand},
+    {10104, 10107, HasCurrentLayer, RunClipboardCommand},
     {10108, 10108, nullptr, [](Ctx& c, int) { RefreshIfChanged(c, FlipAllLayers(c.state.doc)); }},
     {10109, 10109, nullptr, [](Ctx& c, int) { RefreshIfChanged(c, FlipLayer(c.state.doc)); }},
-    {10110, 10110},  // canvas scale
+    {10110, 10110, nullptr, RunCanvasCommand},
 
     // Selection and filters.
-    {10200, 10212},
+    {10200, 10200, nullptr, [](Ctx& c, int) { SelectNone(c.state); }},
+    {10201, 10201, nullptr, [](Ctx& c, int) { SelectAll(c.state); }},
+    {10202, 10202, nullptr, [](Ctx& c, int) { InvertSelection(c.state); }},
+    {10203, 10203, Selected, [](Ctx& c, int) { CopySelection(c.state); }},
+    {10204, 10204, Selected, [](Ctx& c, int) { CutSelection(c.state); }},
+    {10205, 10205, nullptr, [](Ctx& c, int) { LayerCreated(c, PasteToNewLayer(c.state)); }},
+    {10206, 10207, nullptr, [](Ctx& c, int id) { FillSelection(c.state, id == 10207); }},
+    {10208, 10209, Selected, SelectionFileCommand},
+    {10210, 10210, nullptr, SelectionFileCommand},
+    {10211, 10211, Selected, SelectionFileCommand},
+    {10212, 10212, nullptr, SelectionFileCommand},
     {kFilterCommandFirst, kFilterCommandLast, HasCurrentLayer, RunFilterCommand},
 
     // View.

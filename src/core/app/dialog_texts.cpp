@@ -153,9 +153,31 @@ constexpr DialogText kGradationEditor[] = {
     {1051, "<<"},
     {1052, ">>"},
     {1053, "削除"},
+constexpr DialogText kCanvasSize[] = {
+    {kDialogCaption, "キャンバスサイズ変更"},
+    {canvas_size_dialog::kWidthLabel, "幅"},
+    {canvas_size_dialog::kHeightLabel, "高さ"},
+    {canvas_size_dialog::kAnchorLabel, "基準位置"},
+};
+
+constexpr DialogText kDpiChange[] = {
+    {kDialogCaption, "DPI変更"},
+    {dpi_dialog::kDpiLabel, "DPI"},
+};
+
+constexpr DialogText kCanvasScale[] = {
+    {kDialogCaption, "キャンバス拡大縮小"},
+    {canvas_scale_dialog::kWidthLabel, "幅"},
+    {canvas_scale_dialog::kHeightLabel, "高さ"},
+    {canvas_scale_dialog::kPercentLabel, "%"},
+    {canvas_scale_dialog::kUseDpi, "DPI変更"},
+    {canvas_scale_dialog::kMethodLabel, "補間方法"},
 };
 
 constexpr DialogTexts kDialogs[] = {
+    {canvas_size_dialog::kDialog, kCanvasSize},
+    {dpi_dialog::kDialog, kDpiChange},
+    {canvas_scale_dialog::kDialog, kCanvasScale},
     {new_image_dialog::kDialog, kNewImage},
     {layer_settings_dialog::kDialog, kLayerSettings},
     {save_dialog::kDialog, kSave},

@@ -33,6 +33,38 @@ inline constexpr int kHeightLabel = 1102;
 inline constexpr int kDpiLabel = 1103;
 }  // namespace new_image_dialog
 
+// The canvas dialogs: size with its nine anchor buttons (1351 top-left .. 1359
+// bottom-right, row by row), resolution, and scale.
+namespace canvas_size_dialog {
+inline constexpr int kDialog = 528;
+inline constexpr int kWidth = 1201;
+inline constexpr int kHeight = 1202;
+inline constexpr int kFirstAnchor = 1351;
+inline constexpr int kWidthLabel = 1101;
+inline constexpr int kHeightLabel = 1102;
+inline constexpr int kAnchorLabel = 1103;
+}  // namespace canvas_size_dialog
+
+namespace dpi_dialog {
+inline constexpr int kDialog = 529;
+inline constexpr int kDpi = 1201;
+inline constexpr int kDpiLabel = 1101;
+}  // namespace dpi_dialog
+
+namespace canvas_scale_dialog {
+inline constexpr int kDialog = 544;
+inline constexpr int kWidth = 1201;
+inline constexpr int kHeight = 1202;
+inline constexpr int kPercent = 1203;
+inline constexpr int kDpi = 1204;
+inline constexpr int kUseDpi = 1401;
+inline constexpr int kMethod = 1301;
+inline constexpr int kWidthLabel = 1101;
+inline constexpr int kHeightLabel = 1102;
+inline constexpr int kPercentLabel = 1103;
+inline constexpr int kMethodLabel = 1104;
+}  // namespace canvas_scale_dialog
+
 // The format fields the save dialog adds to the system one.
 namespace save_dialog {
 inline constexpr int kDialog = 532;

@@ -1,12 +1,24 @@
 #include "session/canvas_redraw.h"
 
 #include "doc/compose.h"
+#include "session/edit_observer.h"
 #include "view/view_commands.h"
 
 namespace nibora {
 
 void RecomposeRect(CanvasState& state, const Rect& rect) {
     RecomposeRect(state.doc, state.canvasImage, rect, state.workImageMoving ? &state.workImage : nullptr);
+    if (state.selectionValid && state.selectionImage.HasTable()) {
+        const uint32_t colour = state.tools.toolSel;
+        state.selectionImage.BlendDisplay(state.canvasImage, rect, colour & 0xFFFFFF, static_cast<int>(colour >> 24));
+    }
+}
+
+void ShowCanvasBox(CanvasState& state, Box box, bool show) {
+    box = IntersectBox(box, Box{0, 0, state.doc.width - 1, state.doc.height - 1});
+    if (box.Empty()) return;
+    RecomposeRect(state, Rect::FromBox(box));
+    if (state.editObserver) state.editObserver->CanvasChanged(box, show);
 }
 
 std::optional<Rect> UpdateCanvasRect(CanvasState& state, ViewState& view, int32_t x, int32_t y, int32_t w,

@@ -18,8 +18,11 @@ std::optional<Rect> UpdateCanvasRect(CanvasState& state, ViewState& view, int32_
 // The same for an inclusive dirty box.
 std::optional<Rect> UpdateCanvasBox(CanvasState& state, ViewState& view, const Box& box);
 // Recomposes the rect of canvasImage from the document, with the pixels of a selection
-// being moved over the current layer.
+// being moved over the current layer and the selection's tinted overlay.
 void RecomposeRect(CanvasState& state, const Rect& rect);
+// Recomposes box (clipped to the canvas) and tells the edit observer, which shows it at
+// once with show.
+void ShowCanvasBox(CanvasState& state, Box box, bool show);
 // Recomposes the whole canvas.
 void RecomposeAll(CanvasState& state);
 // Recomposes everything and renders the whole client area smoothly; repaint everything

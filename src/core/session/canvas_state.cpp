@@ -5,6 +5,9 @@
 namespace nibora {
 
 bool NewCanvas(CanvasState& s, int w, int h, int dpi, bool withLayer) {
+    // A new document starts without a selection.
+    s.selectionImage.Free();
+    s.selectionValid = false;
     return NewCanvas(s.doc, w, h, dpi, withLayer) && FitCanvasImage(s);
 }
 

@@ -21,6 +21,14 @@ namespace nibora {
 class EditObserver;
 class MessageSink;
 
+// A selection being moved with its pixels (workImage holds them meanwhile).
+struct SelectionMoveState {
+    Box oldBox;                 // the selection box when the move began
+    bool overwrite = false;     // the drop overwrites (zeros included) instead of overlaying
+    double windowDx = 0, windowDy = 0;  // pointer displacement so far, window pixels
+    int canvasDx = 0, canvasDy = 0;     // what the selection has moved, canvas pixels
+};
+
 struct CanvasState {
     CanvasState() = default;
     // The undo recorder points back at its session: a session stays where it was made.
@@ -44,6 +52,10 @@ struct CanvasState {
     std::array<uint16_t, 4> headTail = {};  // taper presets HeadTail1..4
     GreyImage textureImage;         // the option window's texture; empty when none
     TileImage selectionImage;       // the selection mask; no tiles = no selection
+    Box selectionBox;               // holds every selected pixel (canvas, inclusive)
+    bool selectionValid = false;    // a selection exists (with selectionImage's table)
+    TileImage copyImage;            // what Copy and Cut took; pasted as a new layer
+    SelectionMoveState selectionMove;
     MessageSink* messages = nullptr;
     EditObserver* editObserver = nullptr;
     std::unique_ptr<DocumentRecorder> undoRecorder;  // see AttachUndoRecorder

@@ -19,14 +19,6 @@ void ShowMessage(CanvasState& s, int id) {
     if (s.messages) s.messages->ShowMessage(id);
 }
 
-// Recomposes box (clipped to the canvas) and lets the window show it.
-void ShowBox(CanvasState& s, Box box, bool show) {
-    box = IntersectBox(box, Box{0, 0, s.doc.width - 1, s.doc.height - 1});
-    if (box.Empty()) return;
-    RecomposeRect(s, Rect::FromBox(box));
-    if (s.editObserver) s.editObserver->CanvasChanged(box, show);
-}
-
 }  // namespace
 
 void ConfigureBrush(CanvasState& s, BrushList& brushes, int brushIndex, bool keepPressure, bool eraserInUse) {
@@ -105,7 +97,7 @@ bool EndStep(CanvasState& s, bool show) {
     if (!dc.dirtyValid) return false;
     const Box box{dc.dirtyX1, dc.dirtyY1, dc.dirtyX2, dc.dirtyY2};
     s.opDirty = UnionBox(s.opDirty, box);
-    ShowBox(s, box, show);
+    ShowCanvasBox(s, box, show);
     return true;
 }
 
@@ -135,7 +127,7 @@ void EndDrawWithStep(CanvasState& s) {
     s.opDirty = dc.dirtyValid ? Box{dc.dirtyX1, dc.dirtyY1, dc.dirtyX2, dc.dirtyY2} : Box{};
     const Box box = s.opDirty;
     EndDraw(s);
-    if (!box.Empty()) ShowBox(s, box, true);
+    if (!box.Empty()) ShowCanvasBox(s, box, true);
 }
 
 }  // namespace nibora
