@@ -12,6 +12,7 @@
 #include <chrono>
 
 #include "application.h"
+#include "dialogs.h"
 #include "document_controller.h"
 #include "input/tablet.h"
 #include "input/virtual_key.h"
@@ -299,6 +300,17 @@ void CanvasWidget::SetCursorShape(PointerCursor cursor) {
 }
 
 void CanvasWidget::Undo() { window_.Dispatch(10100); }
+
+bool CanvasWidget::AskScaleRotate(const Box&, double& scale, double& angle) {
+    return app_.Ui().AskScaleRotate(this, scale, angle);
+}
+
+void CanvasWidget::CanvasResized() {
+    const CanvasState& s = app_.State();
+    app_.View().ResetViewOrigin(s.doc.width, s.doc.height);
+    window_.UpdateStatusTexts();
+    window_.RefreshAll();
+}
 
 void CanvasWidget::ShowMessage(int textId) { app_.ShowError(textId); }
 

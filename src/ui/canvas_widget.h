@@ -51,6 +51,8 @@ public:
     void Undo() override;
     Progress* StatusProgress() override;
     void ProgressDone() override;
+    bool AskScaleRotate(const Box& box, double& scale, double& angle) override;
+    void CanvasResized() override;
 
     // EditObserver: canvasImage was recomposed over the box.
     void CanvasChanged(const Box& canvasBox, bool showNow) override;

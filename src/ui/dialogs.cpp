@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -238,6 +239,31 @@ bool Dialogs::AskCanvasScale(QWidget* parent, int oldW, int oldH, int oldDpi, in
     height = h->value();
     method = m->currentIndex();
     dpi = useDpi->isChecked() ? d->value() : 0;
+    return true;
+}
+
+bool Dialogs::AskScaleRotate(QWidget* parent, double& scale, double& angle) {
+    using namespace scale_rotate_dialog;
+    QDialog dialog(parent);
+    dialog.setObjectName(QString::number(kDialog));
+    dialog.setWindowTitle(Text(kDialog, kDialogCaption));
+    auto* form = new QFormLayout(&dialog);
+    auto* a = new QDoubleSpinBox(&dialog);
+    a->setObjectName(QString::number(kAngle));
+    a->setDecimals(1);
+    a->setRange(-360.0, 360.0);
+    a->setValue(angle * 180 / 3.14159265358979323846);
+    auto* sc = new QDoubleSpinBox(&dialog);
+    sc->setObjectName(QString::number(kScale));
+    sc->setDecimals(1);
+    sc->setRange(0.1, 1000.0);
+    sc->setValue(scale * 100);
+    form->addRow(Label(&dialog, *this, kDialog, kAngleLabel), a);
+    form->addRow(Label(&dialog, *this, kDialog, kScaleLabel), sc);
+    if (!RunForm(dialog, form)) return false;
+    angle = a->value() * 0.017453292519943295;
+    // Whole tenths of a percent (the spin box shows one decimal).
+    scale = std::clamp(static_cast<int>(sc->value() * 10 + 1e-9), 1, 10000) * 0.001;
     return true;
 }
 

@@ -84,6 +84,8 @@ TEST_F(ToolStateTest, SelectionPressInsideTheSelectionMovesIt) {
     WriteContext wc;
     wc.canvasWidth = wc.canvasHeight = 200;
     canvas.selectionImage.SetPixelCapture(wc, 50, 60, 255);
+    canvas.selectionBox = Box{50, 60, 50, 60};
+    canvas.selectionValid = true;
     struct Case {
         int sub;
         uint8_t sel2;
@@ -111,6 +113,16 @@ TEST_F(ToolStateTest, SelectionPressInsideTheSelectionMovesIt) {
     Press(kButtonLeft, {50, 60});
     EXPECT_TRUE(tool.drag.pressMods & kModEnter);
     CancelDrag(env);
+
+    // The drag carries the selected pixel along and drops it where the pointer lets go.
+    host.held = {};
+    const ViewPoint from = view.CanvasToWindow(50, 60), to = view.CanvasToWindow(70, 65);
+    canvas.doc.currentLayer->image.SetPixelRaw(50, 60, 99);
+    Drag(kButtonLeft, {from, ViewPoint{from.x + 7, from.y + 1}, to});
+    EXPECT_EQ(State(), DragState::Idle);
+    EXPECT_EQ(canvas.doc.currentLayer->image.GetPixel(50, 60), 0);
+    EXPECT_EQ(canvas.doc.currentLayer->image.GetPixel(70, 65), 99);
+    EXPECT_EQ(canvas.selectionImage.GetPixel(70, 65), 255);
 }
 
 TEST_F(ToolStateTest, PressIsIgnoredWhereTheWindowCannotTakeIt) {

@@ -320,7 +320,7 @@ constexpr CommandEntry kCommands[] = {
     {10110, 10110, nullptr, RunCanvasCommand},
 
     // Selection and filters.
-    {10200, 10200, nullptr, [](Ctx& c, int) { SelectNone(c.state); }},
+    {10200, 10200, Selected, [](Ctx& c, int) { SelectNone(c.state); }},
     {10201, 10201, nullptr, [](Ctx& c, int) { SelectAll(c.state); }},
     {10202, 10202, nullptr, [](Ctx& c, int) { InvertSelection(c.state); }},
     {10203, 10203, Selected, [](Ctx& c, int) { CopySelection(c.state); }},

@@ -160,6 +160,12 @@ constexpr DialogText kCanvasSize[] = {
     {canvas_size_dialog::kAnchorLabel, "基準位置"},
 };
 
+constexpr DialogText kScaleRotate[] = {
+    {kDialogCaption, "拡大縮小＆回転"},
+    {scale_rotate_dialog::kAngleLabel, "角度"},
+    {scale_rotate_dialog::kScaleLabel, "倍率 (%)"},
+};
+
 constexpr DialogText kDpiChange[] = {
     {kDialogCaption, "DPI変更"},
     {dpi_dialog::kDpiLabel, "DPI"},
@@ -177,6 +183,7 @@ constexpr DialogText kCanvasScale[] = {
 constexpr DialogTexts kDialogs[] = {
     {canvas_size_dialog::kDialog, kCanvasSize},
     {dpi_dialog::kDialog, kDpiChange},
+    {scale_rotate_dialog::kDialog, kScaleRotate},
     {canvas_scale_dialog::kDialog, kCanvasScale},
     {new_image_dialog::kDialog, kNewImage},
     {layer_settings_dialog::kDialog, kLayerSettings},

@@ -45,6 +45,14 @@ inline constexpr int kHeightLabel = 1102;
 inline constexpr int kAnchorLabel = 1103;
 }  // namespace canvas_size_dialog
 
+namespace scale_rotate_dialog {
+inline constexpr int kDialog = 530;
+inline constexpr int kAngle = 1201;
+inline constexpr int kScale = 1202;
+inline constexpr int kAngleLabel = 1101;
+inline constexpr int kScaleLabel = 1102;
+}  // namespace scale_rotate_dialog
+
 namespace dpi_dialog {
 inline constexpr int kDialog = 529;
 inline constexpr int kDpi = 1201;

@@ -61,6 +61,13 @@ public:
     // object lives in use, hidden after ProgressDone); null when there is none.
     virtual Progress* StatusProgress() { return nullptr; }
     virtual void ProgressDone() {}
+
+    // The rectangle-edit tool: the scale (1 = 100 %) and the angle (radians, clockwise) of
+    // the scale-and-rotate dialog, false when cancelled; the canvas changed size (trim).
+    virtual bool AskScaleRotate(const Box& box, double& scale, double& angle) {
+        return (void)box, (void)scale, (void)angle, false;
+    }
+    virtual void CanvasResized() {}
 };
 
 }  // namespace nibora

@@ -7,6 +7,8 @@
 #include "session/canvas_state.h"
 #include "session/fill_operation.h"
 #include "session/shape_operation.h"
+#include "session/rect_edit.h"
+#include "session/selection_ops.h"
 #include "doc/document_ops.h"
 #include "doc/document_recorder.h"
 #include "util/message_sink.h"
@@ -349,8 +351,7 @@ bool InsideSelection(const ToolEnv& env, ViewPoint windowPoint) {
     const ViewPoint c = env.view.WindowToCanvas(windowPoint.x, windowPoint.y);
     return sel.GetPixel(c.x, c.y) != 0;
 }
-// Dropping the selection (with its overlay redraw) comes with the selection tools.
-void ClearSelection(ToolEnv& env) { (void)env; }
+void ClearSelection(ToolEnv& env) { SelectNone(env.canvas); }
 
 // The polygon and free-hand outline drags need the window-sized preview mask; target
 // (polygon) and sub (outline): 0 shape fill, 1 closed-area fill, 2 selection.
@@ -411,7 +412,7 @@ void SelectionPress(ToolEnv& env, int sub) {
         const bool inside = InsideSelection(env, env.host.CursorPos());
         if (inside && (sub != 0 || !(Draw(env).toolSel2 & 1))) {
             if (KeyDown(env, vk::kReturn)) d.pressMods |= kModEnter;
-            EnterDrag(env, DragState::SelectionMove);
+            if (BeginSelectionMove(env.canvas, (d.pressMods & kModEnter) != 0)) EnterDrag(env, DragState::SelectionMove);
             return;
         }
         if (!inside && sub != 0) ClearSelection(env);
@@ -1019,6 +1020,39 @@ void FinishLayerMove(ToolEnv& env) {
     if (t.movedX != 0 || t.movedY != 0) env.host.LayersChanged();
 }
 
+// The rectangle-edit release: the canvas box from the press to here (square with Ctrl,
+// the shorter side grown toward the pointer), clipped to the canvas, then the sub-type's
+// operation.
+void FinishRectEdit(ToolEnv& env) {
+    const DragRecord& d = Drag(env);
+    const ViewPoint a = env.view.WindowToCanvas(d.anchor.x, d.anchor.y);
+    const ViewPoint cur = env.host.CursorPos();
+    const ViewPoint b = env.view.WindowToCanvas(cur.x, cur.y);
+    Box box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    if (d.pressMods & kModCtrl) {
+        if (box.Width() < box.Height()) {
+            if (b.x < a.x) box.x1 = box.x2 - box.Height() + 1; else box.x2 = box.x1 + box.Height() - 1;
+        } else {
+            if (b.y < a.y) box.y1 = box.y2 - box.Width() + 1; else box.y2 = box.y1 + box.Width() - 1;
+        }
+    }
+    box = RectEditBox(env.canvas, box);
+    if (box.Empty()) return;
+    switch (static_cast<RectEditMode>(d.dragSub)) {
+        case RectEditMode::FlipHorizontal: FlipBox(env.canvas, box, false); break;
+        case RectEditMode::FlipVertical: FlipBox(env.canvas, box, true); break;
+        case RectEditMode::ScaleRotate: {
+            double scale = 1, angle = 0;
+            if (env.host.AskScaleRotate(box, scale, angle)) ScaleRotateBox(env.canvas, box, scale, angle);
+            break;
+        }
+        case RectEditMode::Trim:
+            if (TrimToBox(env.canvas, box) == CanvasResult::Changed) env.host.CanvasResized();
+            break;
+    }
+    env.host.LayersChanged();
+}
+
 void FinishBrushLine(ToolEnv& env) {
     HideCircle(env);
     const PointerReading p = ReadPointer(env, true, false);
@@ -1063,6 +1097,8 @@ bool ReleaseAction(ToolEnv& env) {
             env.host.ViewChanged();
             break;
         case DragState::LayerMove: FinishLayerMove(env); break;
+        case DragState::SelectionMove: DropSelectionMove(env.canvas); break;
+        case DragState::RectEdit: FinishRectEdit(env); break;
         case DragState::BrushLine: FinishBrushLine(env); break;
         case DragState::DotLine: EndDraw(env.canvas); break;
         case DragState::BrushSize: HideCircle(env); break;
@@ -1108,10 +1144,8 @@ bool ReleaseAction(ToolEnv& env) {
         case DragState::Outline: FinishOutline(env); break;
         case DragState::ClosedStroke: FinishClosedStroke(env); break;
         case DragState::FillWait: FinishFillWait(env); break;
-        case DragState::RectEdit:
         case DragState::RulerCentre:
         case DragState::SelectionBrush:
-        case DragState::SelectionMove:
         case DragState::Swallow:
         case DragState::Idle: break;
     }
@@ -1181,6 +1215,7 @@ void PointerMove(ToolEnv& env, bool fromMouse) {
             break;
         }
         case DragState::LayerMove: MoveLayers(env, d.lastCursor, p); break;
+        case DragState::SelectionMove: MoveSelectionBy(env.canvas, env.view, p, d.lastCursor); break;
         case DragState::BrushLine: BrushLineMove(env); break;
         case DragState::DotLine: DotLineMove(env); break;
         case DragState::BrushSize: BrushSizeMove(env, p); break;
@@ -1203,7 +1238,6 @@ void PointerMove(ToolEnv& env, bool fromMouse) {
         case DragState::RectEdit:
         case DragState::RulerCentre:
         case DragState::SelectionBrush:
-        case DragState::SelectionMove:
         case DragState::FillWait:
         case DragState::Swallow:
         case DragState::Idle: break;
