@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "resize.h"
+#include "selection.h"
 #include "thumbnail.h"
 
 #include "app/builtin_texts.h"
@@ -41,6 +43,10 @@ void Usage(std::FILE* out) {
         "                                     its extension: .nbd (document), or .bmp, .png or .jpg\n"
         "                                     (the picture over the paper colour); N is the PNG\n"
         "                                     level 0-9 (6), Q the JPEG quality 1-100 (85)\n"
+        "  resize IN OUT --size WxH [--lanczos 2|3]\n"
+        "                                     the canvas scaled (Lanczos3 by default), written\n"
+        "                                     by OUT's extension\n"
+        "  (info and convert also take selection files: .nbrsel to .png and back, or .nbrsel)\n"
         "  thumbnail IN OUT SIZE              the picture a file manager shows: the stored\n"
         "                                     thumbnail or the composed document, reduced to\n"
         "                                     SIZE pixels on its longer side, written as PNG\n"
@@ -169,6 +175,7 @@ int Info(const std::vector<std::string>& args) {
         Usage(stderr);
         return 2;
     }
+    if (cli::IsSelectionPath(path)) return cli::SelectionInfo(path, json);
     DocumentInfo info;
     const ReadResult r = ReadInfo(path, info);
     if (r != ReadResult::Ok) return Fail(path, ReadResultMessage(r), ReadResultMessageId(r));
@@ -201,6 +208,9 @@ int Convert(const std::vector<std::string>& args) {
     if (paths.size() != 2) {
         Usage(stderr);
         return 2;
+    }
+    if (cli::IsSelectionPath(paths[0]) || cli::IsSelectionPath(paths[1])) {
+        return cli::SelectionConvert(paths[0], paths[1]);
     }
     if (SaveFormatFor(paths[1]) == SaveFormat::None) {
         return Fail(paths[1], "no writer for this extension (use .nbd, .bmp, .png or .jpg)", kSaveFailedText);
@@ -235,6 +245,7 @@ int main(int argc, char** argv) {
     if (command == "convert") return Convert(args);
     if (command == "thumbnail") return nibora::cli::Thumbnail(args);
     if (command == "filter") return FilterCommandMain(args);
+    if (command == "resize") return nibora::cli::Resize(args);
     std::fprintf(stderr, "nibora2-cli: unknown command '%s'\n", command.c_str());
     Usage(stderr);
     return 2;
