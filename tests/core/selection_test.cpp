@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "doc/document_ops.h"
@@ -149,6 +150,25 @@ TEST_F(Selection, InvertWithoutSelectionSelectsTheReachAndInvertingAllLeavesNone
     SelectNone(s);
     EXPECT_FALSE(HasSelection(s));
     EXPECT_FALSE(s.selectionImage.HasTable());
+}
+
+TEST_F(Selection, PolygonsAddAndSubtract) {
+    Polygon square;
+    for (auto [x, y] : {std::pair{-10, -5}, {20, -5}, {20, 25}, {-10, 25}}) ASSERT_TRUE(square.Add(x, y));
+    AddSelectionPolygon(s, square, false);
+    ASSERT_TRUE(HasSelection(s));
+    EXPECT_EQ(s.selectionImage.GetPixel(-10, -5), 255);
+    EXPECT_EQ(s.selectionImage.GetPixel(5, 10), 255);
+    EXPECT_EQ(s.selectionImage.GetPixel(22, 10), 0);
+    const Box box = s.selectionBox;
+    EXPECT_TRUE(box.x1 <= -10 && box.y1 <= -5 && box.x2 >= 19 && box.y2 >= 24);
+    Polygon two;  // fewer than three vertices: nothing
+    ASSERT_TRUE(two.Add(0, 0));
+    ASSERT_TRUE(two.Add(5, 5));
+    AddSelectionPolygon(s, two, true);
+    EXPECT_EQ(s.selectionImage.GetPixel(5, 10), 255);
+    AddSelectionPolygon(s, square, true);  // subtracting everything leaves no selection
+    EXPECT_FALSE(HasSelection(s));
 }
 
 TEST_F(Selection, CopyCutPasteAndUndo) {

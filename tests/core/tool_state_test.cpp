@@ -123,6 +123,17 @@ TEST_F(ToolStateTest, SelectionPressInsideTheSelectionMovesIt) {
     EXPECT_EQ(canvas.doc.currentLayer->image.GetPixel(50, 60), 0);
     EXPECT_EQ(canvas.doc.currentLayer->image.GetPixel(70, 65), 99);
     EXPECT_EQ(canvas.selectionImage.GetPixel(70, 65), 255);
+
+    // A box drag outside the selection replaces it; with Alt it cuts a hole.
+    SetTool(kToolSelection, 1);
+    Drag(kButtonLeft, {view.CanvasToWindow(100, 100), view.CanvasToWindow(120, 110)});
+    EXPECT_EQ(canvas.selectionImage.GetPixel(70, 65), 0);
+    EXPECT_EQ(canvas.selectionImage.GetPixel(110, 105), 255);
+    host.held = {vk::kMenu};
+    Drag(kButtonLeft, {view.CanvasToWindow(105, 102), view.CanvasToWindow(112, 108)});
+    EXPECT_EQ(canvas.selectionImage.GetPixel(108, 105), 0);
+    EXPECT_EQ(canvas.selectionImage.GetPixel(101, 105), 255);
+    host.held = {};
 }
 
 TEST_F(ToolStateTest, PressIsIgnoredWhereTheWindowCannotTakeIt) {

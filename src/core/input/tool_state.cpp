@@ -660,7 +660,6 @@ void FurtherClick(ToolEnv& env) {
             const ViewPoint click = ClickPoint(env, p);
             if (d.dragSub == 2) {
                 // A new polygon vertex.
-                if (d.shapeTarget == 2) break;  // the selection polygon comes with the selection
                 env.tool.shapePoints.push_back(click);
                 d.anchor = click;
                 ShowPolygonPreview(env);
@@ -900,7 +899,9 @@ void FinishBox(ToolEnv& env) {
         case 0: DrawBoxShape(env.canvas, PenOf(env), env.view, d.anchor, d.current); break;
         case 1: ShapeFillPolygon(env, WindowBoxPolygon(env.view, d.anchor, d.current)); break;
         case 2: ClosedAreaPolygon(env, WindowBoxPolygon(env.view, d.anchor, d.current)); break;
-        default: break;  // 3: the selection box comes with the selection
+        default:
+            AddSelectionPolygon(env.canvas, WindowBoxPolygon(env.view, d.anchor, d.current), (d.pressMods & kModAlt) != 0);
+            break;
     }
 }
 
@@ -927,7 +928,7 @@ void FinishOutline(ToolEnv& env) {
     switch (d.dragSub) {
         case 0: ShapeFillPolygon(env, poly); break;
         case 1: ClosedAreaPolygon(env, poly); break;
-        default: break;  // 2: the selection outline comes with the selection
+        default: AddSelectionPolygon(env.canvas, poly, (d.pressMods & kModAlt) != 0); break;
     }
 }
 
@@ -1075,6 +1076,7 @@ void FinishMultiClick(ToolEnv& env) {
             }
             if (d.shapeTarget == 0) ShapeFillPolygon(env, CanvasPolygon(env, env.tool.shapePoints));
             else if (d.shapeTarget == 1) ClosedAreaPolygon(env, CanvasPolygon(env, env.tool.shapePoints));
+            else AddSelectionPolygon(env.canvas, CanvasPolygon(env, env.tool.shapePoints), (d.pressMods & kModAlt) != 0);
             env.tool.shapePoints.clear();
             break;
         default: break;
@@ -1222,13 +1224,13 @@ void PointerMove(ToolEnv& env, bool fromMouse) {
         case DragState::LineDrag:
         case DragState::MultiClick: LineDragMove(env, p); break;
         case DragState::BoxDrag:
-            if (d.dragSub != 3) BoxMove(env, p);
+            BoxMove(env, p);
             break;
         case DragState::EllipseDrag:
             if (d.dragSub != 2) EllipseMove(env, p);
             break;
         case DragState::Outline:
-            if (d.dragSub != 2) OutlineMove(env, p);
+            OutlineMove(env, p);
             break;
         case DragState::ClosedStroke: ClosedStrokeMove(env, p); break;
         case DragState::Bezier: BezierMove(env, p); break;

@@ -85,6 +85,27 @@ void ReleaseEmptySelection(CanvasState& s) {
     if (!s.selectionImage.HasTable() || s.selectionImage.FreeEmptyTiles()) DropSelection(s);
 }
 
+void AddSelectionPolygon(CanvasState& s, Polygon polygon, bool subtract) {
+    if (polygon.Count() < 3 || !polygon.Close()) return;
+    if (!EnsureSelectionImage(s)) {
+        if (s.messages) s.messages->ShowMessage(41005);
+        return;
+    }
+    DrawContext& dc = s.drawContext;
+    dc.canvasWidth = s.doc.width;
+    dc.canvasHeight = s.doc.height;
+    dc.drawType = DrawType::Overlay;  // SelectionWrite: store the value given
+    dc.ClearDirty();
+    ScanPolygon(dc, s.selectionImage, polygon, subtract ? 0 : 255, PixelSink::SelectionWrite);
+    const Box changed = dc.dirtyValid ? Box{dc.dirtyX1, dc.dirtyY1, dc.dirtyX2, dc.dirtyY2} : Box{};
+    if (!changed.Empty()) {
+        s.selectionBox = UnionBox(s.selectionValid ? s.selectionBox : Box{}, changed);
+        s.selectionValid = s.selectionValid || !subtract;
+    }
+    if (subtract || !s.selectionValid) ReleaseEmptySelection(s);
+    Show(s, changed);
+}
+
 bool CopySelection(CanvasState& s) {
     if (!HasSelection(s) || !s.doc.currentLayer) return false;
     if (!CopySelected(s.doc.currentLayer->image, s.selectionImage, SelectedLayerBox(s), s.copyImage)) {

@@ -3,6 +3,7 @@
 // erase through it, moving it with its pixels, and setting it from a mask (imports).
 // Every operation recomposes what it changed and tells the edit observer.
 #include "doc/document_ops.h"
+#include "draw/polygon.h"
 #include "image/box.h"
 #include "image/grey_image.h"
 #include "image/rgb_image.h"
@@ -25,6 +26,10 @@ void SelectAll(CanvasState& s);
 void InvertSelection(CanvasState& s);
 // Frees the all-zero tiles; no tile left ends the selection.
 void ReleaseEmptySelection(CanvasState& s);
+
+// Adds the polygon (canvas vertices, closed here) to the selection, or removes it with
+// subtract; nothing for fewer than three vertices.
+void AddSelectionPolygon(CanvasState& s, Polygon polygon, bool subtract);
 
 // The selected pixels of the current layer into copyImage. False without a selection.
 bool CopySelection(CanvasState& s);
