@@ -28,7 +28,13 @@ public:
     std::optional<uint32_t> colour;
     QStringList texts;
 
+    // The scale-and-rotate answer (scale 1 = 100 %, angle in radians); none: cancelled.
+    std::function<bool(double&, double&)> scaleRotate;
+
     QString AskOpenPath(QWidget*, const QString&, const QString&) override { return openPath; }
+    bool AskScaleRotate(QWidget*, double& scale, double& angle) override {
+        return scaleRotate && scaleRotate(scale, angle);
+    }
     QString AskSavePath(QWidget*, const QString&, const QString&, const QString&, const QString&, int*,
                         int*) override {
         ++saveAsks;
