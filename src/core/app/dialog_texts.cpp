@@ -153,6 +153,8 @@ constexpr DialogText kGradationEditor[] = {
     {1051, "<<"},
     {1052, ">>"},
     {1053, "削除"},
+};
+
 constexpr DialogText kCanvasSize[] = {
     {kDialogCaption, "キャンバスサイズ変更"},
     {canvas_size_dialog::kWidthLabel, "幅"},
