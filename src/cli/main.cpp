@@ -40,13 +40,15 @@ void Usage(std::FILE* out) {
         "  convert IN OUT [--png-level N] [--jpeg-quality Q]\n"
         "                                     open IN (a document, or a BMP, PNG, JPEG or GIF\n"
         "                                     image) as the program opens files and write OUT by\n"
-        "                                     its extension: .nbd (document), or .bmp, .png or .jpg\n"
+        "                                     its extension: .nbd, .cvd or .psd (document), or .bmp, .png or .jpg\n"
         "                                     (the picture over the paper colour); N is the PNG\n"
         "                                     level 0-9 (6), Q the JPEG quality 1-100 (85)\n"
         "  resize IN OUT --size WxH [--lanczos 2|3]\n"
         "                                     the canvas scaled (Lanczos3 by default), written\n"
         "                                     by OUT's extension\n"
         "  (info and convert also take selection files: .nbrsel to .png and back, or .nbrsel)\n"
+        "  convert IN OUT.psd --merged 1|8    write the picture as a PSD without layers for print:\n"
+        "                                     1-bit black and white or 8-bit grey\n"
         "  thumbnail IN OUT SIZE              the picture a file manager shows: the stored\n"
         "                                     thumbnail or the composed document, reduced to\n"
         "                                     SIZE pixels on its longer side, written as PNG\n"
@@ -186,8 +188,17 @@ int Info(const std::vector<std::string>& args) {
 int Convert(const std::vector<std::string>& args) {
     std::vector<std::string> paths;
     FileJobOptions options;
+    int mergedDepth = 0;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--png-level" || args[i] == "--jpeg-quality") {
+        if (args[i] == "--merged") {
+            const std::string depth = i + 1 < args.size() ? args[i + 1] : "";
+            if (depth != "1" && depth != "8") {
+                std::fprintf(stderr, "nibora2-cli: --merged needs 1 or 8\n");
+                return 2;
+            }
+            mergedDepth = depth == "1" ? 1 : 8;
+            ++i;
+        } else if (args[i] == "--png-level" || args[i] == "--jpeg-quality") {
             const bool png = args[i] == "--png-level";
             const long lo = png ? 0 : 1, hi = png ? 9 : 100;
             char* end = nullptr;
@@ -212,14 +223,18 @@ int Convert(const std::vector<std::string>& args) {
     if (cli::IsSelectionPath(paths[0]) || cli::IsSelectionPath(paths[1])) {
         return cli::SelectionConvert(paths[0], paths[1]);
     }
-    if (SaveFormatFor(paths[1]) == SaveFormat::None) {
-        return Fail(paths[1], "no writer for this extension (use .nbd, .bmp, .png or .jpg)", kSaveFailedText);
+    if (mergedDepth != 0 ? SaveFormatFor(paths[1]) != SaveFormat::Psd : SaveFormatFor(paths[1]) == SaveFormat::None) {
+        return Fail(paths[1],
+                    mergedDepth ? "--merged writes .psd files" : "no writer for this extension (use .nbd, .cvd, .psd, .bmp, .png or .jpg)",
+                    kSaveFailedText);
     }
     CanvasState state;
     int status = 0;
     if (!Open(state, paths[0], status)) return status;
     NullProgress progress;
-    if (!SaveFile(state, paths[1], progress, options)) return Fail(paths[1], "save failed", kSaveFailedText);
+    const bool saved = mergedDepth ? SaveMergedPsd(state, paths[1], mergedDepth, progress)
+                                   : SaveFile(state, paths[1], progress, options);
+    if (!saved) return Fail(paths[1], "save failed", kSaveFailedText);
     return 0;
 }
 

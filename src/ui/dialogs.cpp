@@ -14,7 +14,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "app/builtin_texts.h"
@@ -277,6 +279,31 @@ bool Dialogs::AskDpi(QWidget* parent, int& dpi) {
     form->addRow(Label(&dialog, *this, kDialog, kDpiLabel), d);
     if (!RunForm(dialog, form)) return false;
     dpi = d->value();
+    return true;
+}
+
+bool Dialogs::AskMergedPsd(QWidget* parent, bool& eightBit) {
+    using namespace merged_psd_dialog;
+    QDialog dialog(parent);
+    dialog.setObjectName(QString::number(kDialog));
+    dialog.setWindowTitle(Text(kDialog, kDialogCaption));
+    auto* layout = new QVBoxLayout(&dialog);
+    QLabel* note = Label(&dialog, *this, kDialog, kNote);
+    note->setWordWrap(true);
+    layout->addWidget(note);
+    auto* oneBit = new QRadioButton(Text(kDialog, kOneBit), &dialog);
+    oneBit->setObjectName(QString::number(kOneBit));
+    auto* eight = new QRadioButton(Text(kDialog, kEightBit), &dialog);
+    eight->setObjectName(QString::number(kEightBit));
+    (eightBit ? eight : oneBit)->setChecked(true);
+    layout->addWidget(oneBit);
+    layout->addWidget(eight);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    eightBit = eight->isChecked();
     return true;
 }
 

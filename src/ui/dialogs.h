@@ -49,6 +49,8 @@ public:
     virtual int Question(QWidget* parent, const QString& text, bool withCancel);
     virtual void Error(QWidget* parent, const QString& text);
     virtual void Warning(QWidget* parent, const QString& text);
+    // The merged-PSD dialog: 1-bit black and white or 8-bit grey; false when cancelled.
+    virtual bool AskMergedPsd(QWidget* parent, bool& eightBit);
     // The new-image dialog: size and DPI; false when cancelled.
     virtual bool AskNewImage(QWidget* parent, int& width, int& height, int& dpi);
     // The canvas size: width and height 1..9999 and one of nine anchors (0 top-left ..

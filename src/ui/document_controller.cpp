@@ -58,6 +58,10 @@ void DocumentController::FinishOpen(Application& app, const QString& path, const
     if (const int message = outcome.MessageId()) app.ShowError(message);
 }
 
+Job DocumentController::MergedPsdJob(Application& app, const QString& path, int depth) {
+    return MakeMergedPsdJob(app.State(), path.toStdString(), depth, JobOptions(app).pauses);
+}
+
 Job DocumentController::SaveJob(Application& app, const QString& path) {
     return MakeSaveJob(app.State(), path.toStdString(), JobOptions(app));
 }

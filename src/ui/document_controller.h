@@ -29,6 +29,8 @@ public:
     static void FinishOpen(Application& app, const QString& path, const OpenOutcome& outcome);
     // The save job: writes the document to path by its extension; non-zero on success.
     static Job SaveJob(Application& app, const QString& path);
+    // The merged-PSD export of the document (depth 1 or 8) to path.
+    static Job MergedPsdJob(Application& app, const QString& path, int depth);
 };
 
 }  // namespace nibora::ui

@@ -87,6 +87,7 @@ public:
     bool ModifiedCheck() override { return w_.ModifiedCheck(); }
     void RemoveRecentFile(int index) override { w_.RemoveRecentFile(index); }
     std::string DocumentPath() const override { return app_.documentPath.toStdString(); }
+    void MergedPsdFlow() override { w_.MergedPsdFlow(); }
     std::string AskOpenPath(const std::string& filter, const std::string& dir) override {
         return app_.Ui().AskOpenPath(&w_, QtFilter(filter), QString::fromStdString(dir)).toStdString();
     }
@@ -523,6 +524,22 @@ bool MainWindow::SaveFlow(bool alwaysAsk, int format) {
     DocumentController::SetModified(app_, false);
     if (AutosaveController* autosave = app_.Autosave()) autosave->DocumentSaved();
     return true;
+}
+
+void MainWindow::MergedPsdFlow() {
+    Settings& cfg = app_.Config();
+    bool eightBit = (cfg.env.combPsd & 1) != 0;
+    if (!app_.Ui().AskMergedPsd(this, eightBit)) return;
+    cfg.env.combPsd = static_cast<uint8_t>((cfg.env.combPsd & ~1u) | (eightBit ? 1u : 0u));
+    const QString base = app_.documentPath.isEmpty() ? QString() : QFileInfo(app_.documentPath).completeBaseName();
+    const QString path = app_.Ui().AskSavePath(this, QtFilter("PSD (*.psd)\t*.psd\t"), QStringLiteral("psd"),
+                                               QString::fromStdString(cfg.env.saveDir), base, nullptr, nullptr);
+    if (path.isEmpty()) return;
+    if (WaitDialog::Run(this, DocumentController::MergedPsdJob(app_, path, eightBit ? 8 : 1)) == 0) {
+        app_.ShowError(41011);
+        return;
+    }
+    cfg.env.saveDir = DirectoryOf(path).toStdString();
 }
 
 void MainWindow::NewDocument() {

@@ -56,6 +56,8 @@ public:
     int OpenFlow(const QString& path, bool ask);
     // Returns true when the document was saved.
     bool SaveFlow(bool alwaysAsk, int format);
+    // The merged-PSD export: the mode, a path, the job; the document's path stays.
+    void MergedPsdFlow();
     // True when the document may be discarded (not modified, saved, or "No").
     bool ModifiedCheck();
     void AddRecentFile(const QString& path);

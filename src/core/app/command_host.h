@@ -28,6 +28,8 @@ public:
     virtual void RemoveRecentFile(int index) = 0;
     // Empty for an untitled document.
     virtual std::string DocumentPath() const = 0;
+    // The merged-PSD export with its mode question and save dialog.
+    virtual void MergedPsdFlow() {}
 
     // File dialogs. filter: "Name\t*.a;*.b\t" pairs as the language texts hold them.
     // Empty when cancelled.

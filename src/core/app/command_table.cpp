@@ -308,7 +308,7 @@ constexpr CommandEntry kCommands[] = {
     {10006, 10006, nullptr, SaveMergedAlphaPng},
     {10007, 10008},  // animated GIF, numbered layers
     {10009, 10009, nullptr, [](Ctx& c, int) { c.host.CloseWindow(); }},
-    {10011, 10011},  // merged PSD
+    {10011, 10011, nullptr, [](Ctx& c, int) { c.host.MergedPsdFlow(); }},
     {10050, 10054, FormatWritable, [](Ctx& c, int id) { c.host.SaveFlow(true, id - 10050); }},
 
     // Edit.

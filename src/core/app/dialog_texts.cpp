@@ -153,6 +153,11 @@ constexpr DialogText kGradationEditor[] = {
     {1051, "<<"},
     {1052, ">>"},
     {1053, "削除"},
+constexpr DialogText kMergedPsd[] = {
+    {kDialogCaption, "PSDに結合保存"},
+    {merged_psd_dialog::kNote, "すべてのﾚｲﾔを結合して、ﾚｲﾔを含まない1枚絵としてPSDに保存します"},
+    {merged_psd_dialog::kOneBit, "1bit 白黒2階調"},
+    {merged_psd_dialog::kEightBit, "8bit グレイスケール256階調"},
 };
 
 constexpr DialogText kCanvasSize[] = {
@@ -212,6 +217,7 @@ constexpr DialogTexts kDialogs[] = {
     {526, kGradationEditor},
     {531, kSelectionPage},
     {545, kSettingsPage},
+    {merged_psd_dialog::kDialog, kMergedPsd},
 };
 
 }  // namespace

@@ -124,6 +124,14 @@ inline constexpr int kPreviewWindow = 1501;
 inline constexpr int kUpdatePreview = 1502;
 }  // namespace filter_dialog
 
+// The merged-PSD dialog: a note and the choice of 1-bit or 8-bit.
+namespace merged_psd_dialog {
+inline constexpr int kDialog = 533;
+inline constexpr int kNote = 1101;
+inline constexpr int kOneBit = 1351;
+inline constexpr int kEightBit = 1352;
+}  // namespace merged_psd_dialog
+
 // Every dialog's texts.
 std::span<const DialogTexts> AllDialogTexts();
 // The built-in text of a dialog's caption or control; empty when the tables have none.

@@ -7,9 +7,12 @@
 
 #include "session/canvas_redraw.h"
 #include "doc/document_ops.h"
+#include "format/cvd_format.h"
 #include "format/image_reader.h"
 #include "format/nbd_format.h"
 #include "format/picture_writer.h"
+#include "format/psd_reader.h"
+#include "format/psd_writer.h"
 #include "doc/compose.h"
 #include "image/layer.h"
 #include "util/whole_file.h"
@@ -25,11 +28,22 @@ std::string LowerExtension(const std::filesystem::path& path) {
     return ext;
 }
 
-bool StartsWithNativeMagic(const std::filesystem::path& path) {
-    uint8_t head[sizeof kNbdMagic];
+enum class DocumentKind { None, Nbd, Cvd, Psd };
+
+// The document reader for path: by its first bytes, else by its extension.
+DocumentKind DocumentKindOf(const std::filesystem::path& path) {
+    uint8_t head[8];
     size_t got = 0;
-    return ReadFileHead(path, head, sizeof head, got) && got == sizeof head &&
-           std::memcmp(head, kNbdMagic, sizeof head) == 0;
+    if (ReadFileHead(path, head, sizeof head, got)) {
+        if (got >= sizeof kNbdMagic && std::memcmp(head, kNbdMagic, sizeof kNbdMagic) == 0) return DocumentKind::Nbd;
+        if (got >= sizeof kCvdMagic && std::memcmp(head, kCvdMagic, sizeof kCvdMagic) == 0) return DocumentKind::Cvd;
+        if (HasPsdSignature(head, got)) return DocumentKind::Psd;
+    }
+    const std::string ext = LowerExtension(path);
+    if (ext == "nbd") return DocumentKind::Nbd;
+    if (ext == "cvd") return DocumentKind::Cvd;
+    if (ext == "psd") return DocumentKind::Psd;
+    return DocumentKind::None;
 }
 
 // An image becomes a document of its size and DPI with one layer.
@@ -45,8 +59,11 @@ ReadResult DocumentFromImage(CanvasState& state, const LoadedImage& loaded) {
 
 ReadResult ReadAny(CanvasState& state, const std::filesystem::path& path, Progress& progress,
                    const FileJobOptions& options) {
-    if (LowerExtension(path) == "nbd" || StartsWithNativeMagic(path)) {
-        return ReadDocument(state.doc, path, progress, options.codePage);
+    switch (DocumentKindOf(path)) {
+        case DocumentKind::Nbd: return ReadDocument(state.doc, path, progress, options.codePage);
+        case DocumentKind::Cvd: return ReadSiblingDocument(state.doc, path, progress, options.codePage);
+        case DocumentKind::Psd: return ReadPsd(state.doc, path, progress, options.codePage);
+        case DocumentKind::None: break;
     }
     progress.SetRange(1);
     LoadedImage loaded;
@@ -62,6 +79,8 @@ SaveFormat SaveFormatFor(const std::filesystem::path& path) {
     const std::string ext = LowerExtension(path);
     if (ext == "nbd") return SaveFormat::Nbd;
     if (ext == "bmp") return SaveFormat::Bmp;
+    if (ext == "cvd") return SaveFormat::Cvd;
+    if (ext == "psd") return SaveFormat::Psd;
     if (ext == "png") return SaveFormat::Png;
     if (ext == "jpg") return SaveFormat::Jpeg;
     return SaveFormat::None;
@@ -99,6 +118,12 @@ bool SaveFile(CanvasState& state, const std::filesystem::path& path, Progress& p
         case SaveFormat::Nbd:
             ok = WriteDocument(state.doc, state.canvasImage, path, progress);
             break;
+        case SaveFormat::Cvd:
+            ok = WriteSiblingDocument(state.doc, state.canvasImage, path, progress, options.codePage);
+            break;
+        case SaveFormat::Psd:
+            ok = WritePsd(state.doc, state.canvasImage, path, progress, options.codePage);
+            break;
         case SaveFormat::Bmp:
         case SaveFormat::Png:
         case SaveFormat::Jpeg: {
@@ -132,6 +157,26 @@ Job MakeOpenJob(CanvasState& state, std::filesystem::path path, FileJobOptions o
 Job MakeSaveJob(CanvasState& state, std::filesystem::path path, FileJobOptions options) {
     return [&state, path = std::move(path), options](Progress& progress) {
         return SaveFile(state, path, progress, options) ? 1 : 0;
+    };
+}
+
+bool SaveMergedPsd(CanvasState& state, const std::filesystem::path& path, int depth, Progress& progress,
+                   const JobPauses& pauses) {
+    progress.SetRange(3);
+    progress.SetPosition(0);
+    RgbImage picture;
+    bool ok = ComposeForExport(state.doc, picture, true);
+    progress.Step();
+    ok = ok && WriteMergedPsd(picture, depth, state.doc.dpi, picture, path);
+    progress.Step();
+    progress.Step();  // the displayed composition was not touched: nothing to recompose
+    pauses.Sleep(50);
+    return ok;
+}
+
+Job MakeMergedPsdJob(CanvasState& state, std::filesystem::path path, int depth, JobPauses pauses) {
+    return [&state, path = std::move(path), depth, pauses](Progress& progress) {
+        return SaveMergedPsd(state, path, depth, progress, pauses) ? 1 : 0;
     };
 }
 

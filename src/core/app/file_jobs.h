@@ -21,13 +21,14 @@ struct FileJobOptions {
     JobPauses pauses;                     // the wait dialog's cosmetic pauses
 };
 
-enum class SaveFormat { None, Nbd, Bmp, Png, Jpeg };
+enum class SaveFormat { None, Nbd, Cvd, Psd, Bmp, Png, Jpeg };
 
 // The writer for a path, chosen by its extension without regard to case.
 SaveFormat SaveFormatFor(const std::filesystem::path& path);
 
-// Opens path into state: a file starting with the native magic, or named ".nbd", is read
-// as a document; anything else through the generic image reader, becoming a document of
+// Opens path into state: a file starting with the native, sibling or PSD signature is
+// read by that format's reader, whatever its name; else a file named ".nbd", ".cvd" or
+// ".psd" by the reader of its extension; anything else through the generic image reader, becoming a document of
 // the image's size and DPI with one layer taken from its alpha when it has one, else from
 // its darkness. A failure found before the document was touched leaves it exactly as it
 // was (outcome.oldDocumentKept); after any other failure the document is what was read,
@@ -38,7 +39,7 @@ OpenOutcome OpenDocumentFile(CanvasState& state, const std::filesystem::path& pa
 ReadResult OpenFile(CanvasState& state, const std::filesystem::path& path, Progress& progress,
                     const FileJobOptions& options = {});
 
-// Saves state to path by its extension: ".nbd" the document; ".bmp" (24-bit), ".png" and
+// Saves state to path by its extension: ".nbd", ".cvd" and ".psd" the document; ".bmp" (24-bit), ".png" and
 // ".jpg" the picture composed over the paper colour at the document's DPI. False for any other extension or a failed
 // write; the file at path is then untouched.
 bool SaveFile(CanvasState& state, const std::filesystem::path& path, Progress& progress,
@@ -50,5 +51,11 @@ bool SaveFile(CanvasState& state, const std::filesystem::path& path, Progress& p
 Job MakeOpenJob(CanvasState& state, std::filesystem::path path, FileJobOptions options = {},
                 OpenOutcome* outcome = nullptr);
 Job MakeSaveJob(CanvasState& state, std::filesystem::path path, FileJobOptions options = {});
+
+// The merged-PSD export: the document composed over the paper colour, written as a
+// one-channel PSD of depth 1 or 8 at the document's DPI. The document is unchanged.
+bool SaveMergedPsd(CanvasState& state, const std::filesystem::path& path, int depth, Progress& progress,
+                   const JobPauses& pauses = {});
+Job MakeMergedPsdJob(CanvasState& state, std::filesystem::path path, int depth, JobPauses pauses = {});
 
 }  // namespace nibora

@@ -4,17 +4,20 @@
 #include <vector>
 
 #include "format/bmp_codec.h"
+#include "format/cvd_format.h"
 #include "format/gif_reader.h"
 #include "format/jpeg_reader.h"
 #include "format/nbd_format.h"
 #include "format/png_codec.h"
+#include "format/psd_reader.h"
+#include "format/psd_thumbnail.h"
 #include "util/whole_file.h"
 
 namespace nibora {
 
 namespace {
 
-enum class Kind { Bmp, Png, Jpeg, Gif, NativePreview, Unknown };
+enum class Kind { Bmp, Png, Jpeg, Gif, NativePreview, SiblingPreview, PsdPreview, Unknown };
 
 Kind Recognise(const uint8_t* head, size_t size) {
     if (size >= 2 && head[0] == 'B' && head[1] == 'M') return Kind::Bmp;
@@ -22,9 +25,9 @@ Kind Recognise(const uint8_t* head, size_t size) {
     if (size >= 2 && head[0] == 0xFF && head[1] == 0xD8) return Kind::Jpeg;
     if (size >= 3 && std::memcmp(head, "GIF", 3) == 0) return Kind::Gif;
     if (size >= sizeof kNbdMagic && std::memcmp(head, kNbdMagic, sizeof kNbdMagic) == 0) return Kind::NativePreview;
-    // The sibling format ("CVNDATA") and PSD ("8BPS") join here as their readers
-    // arrive; a PNG signature cut after its first four bytes, like anything else, is not
-    // an image.
+    if (size >= sizeof kCvdMagic && std::memcmp(head, kCvdMagic, sizeof kCvdMagic) == 0) return Kind::SiblingPreview;
+    if (HasPsdSignature(head, size)) return Kind::PsdPreview;
+    // A PNG signature cut after its first four bytes, like anything else, is not an image.
     return Kind::Unknown;
 }
 
@@ -100,6 +103,19 @@ ReadResult LoadImageBytes(const uint8_t* data, size_t size, LoadedImage& out, in
             return FromDecoder(DecodeGif(data, size, out.image, maxSide), 96, out);
         case Kind::NativePreview:
             return FromThumbnail(ReadThumbnailBytes(data, size, out.image), out, maxSide);
+        case Kind::SiblingPreview: {
+            // A sibling document without a thumbnail has no picture at all.
+            const ThumbnailResult r = ReadSiblingThumbnailBytes(data, size, out.image);
+            return FromThumbnail(r == ThumbnailResult::None ? ThumbnailResult::Failed : r, out, maxSide);
+        }
+        case Kind::PsdPreview: {
+            // The JPEG of resource 1036; a file without one shows the placeholder.
+            PsdThumbnailData thumbnail;
+            if (!FindPsdThumbnail(data, size, thumbnail)) return FromThumbnail(ThumbnailResult::None, out, maxSide);
+            int dpi = 96;
+            const JpegStatus st = DecodeJpeg(thumbnail.jpeg, thumbnail.size, out.image, dpi, maxSide);
+            return FromDecoder(st, 96, out);
+        }
         case Kind::Unknown:
             break;
     }
@@ -117,7 +133,9 @@ ReadResult loadImage(const std::filesystem::path& path, LoadedImage& out, int ma
         case Kind::Bmp:
         case Kind::Png:
         case Kind::Jpeg:
-        case Kind::Gif: {
+        case Kind::Gif:
+        case Kind::SiblingPreview:
+        case Kind::PsdPreview: {
             std::vector<uint8_t> bytes;
             if (ReadWholeFile(path, bytes) != FileReadResult::Ok) return ReadResult::CannotOpen;
             return LoadImageBytes(bytes.data(), bytes.size(), out, maxSide);

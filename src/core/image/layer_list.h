@@ -3,6 +3,7 @@
 // bottom (0 is the bottom layer). The list owns its layers; a Layer* stays valid until
 // that layer is removed.
 #include <cstdint>
+#include <utility>
 
 #include "image/layer.h"
 
@@ -28,6 +29,12 @@ public:
     int Count() const { return count_; }
 
     void ClearList();
+    // Exchanges the layers of two lists (a reader builds a document aside, then swaps it in).
+    void Swap(LayerList& other) noexcept {
+        std::swap(bottom_, other.bottom_);
+        std::swap(top_, other.top_);
+        std::swap(count_, other.count_);
+    }
     // Each adds the new layer on top; null at kMaxLayers layers or when memory runs out.
     Layer* CreateLayer(int w, int h, const TileGeometry* geometry = nullptr);
     Layer* CreateCopy(const Layer& layer);

@@ -883,6 +883,27 @@ void ReadRow(const TileImage& img, int x, int y, int n, uint8_t* out) {
 
 }  // namespace
 
+void TileImage::ReadRow(int x, int y, int n, uint8_t* out) const { nibora::ReadRow(*this, x, y, n, out); }
+
+bool TileImage::WriteRow(int x, int y, int n, const uint8_t* values) {
+    while (n > 0) {
+        const TilePos p = TileOf(x, y);
+        const int k = std::min(n, kTileSide - (p.offset & 63));
+        if (p.inside) {
+            uint8_t* tile = Tile(p.tx, p.ty);
+            if (!tile && std::any_of(values, values + k, [](uint8_t v) { return v != 0; })) {
+                tile = AllocTile(p.tx, p.ty);
+                if (!tile) return false;
+            }
+            if (tile) std::memcpy(tile + p.offset, values, k);
+        }
+        values += k;
+        x += k;
+        n -= k;
+    }
+    return true;
+}
+
 void TileImage::ColourWithAlpha(RgbImage& rgb, const Rect& rect, uint32_t colour) const {
     if (rgb.Empty()) return;
     rgb.Fill(kWhiteClear);
@@ -904,7 +925,7 @@ void TileImage::ToRgb(RgbImage& rgb, uint32_t colour, bool withAlpha) const {
     const int cb = colour & 255, cg = (colour >> 8) & 255, cr = (colour >> 16) & 255;
     std::vector<uint8_t> values(static_cast<size_t>(w));
     for (int y = 0; y < h; ++y) {
-        ReadRow(*this, 0, y, w, values.data());
+        nibora::ReadRow(*this, 0, y, w, values.data());
         uint32_t* d = rgb.Row(y);
         for (int x = 0; x < w; ++x) {
             const int v = values[x];
@@ -925,7 +946,7 @@ void TileImage::WhitenUnset(RgbImage& rgb, const Rect& rect) const {
     if (w <= 0 || h <= 0) return;
     std::vector<uint8_t> values(static_cast<size_t>(w));
     for (int y = 0; y < h; ++y) {
-        ReadRow(*this, rect.x, rect.y + y, w, values.data());
+        nibora::ReadRow(*this, rect.x, rect.y + y, w, values.data());
         uint32_t* d = rgb.Row(y);
         for (int x = 0; x < w; ++x) {
             if (!values[x]) d[x] = kWhiteClear;

@@ -181,6 +181,11 @@ public:
     void GreyOnWhite(RgbImage& rgb, const Rect& rect) const;
     void ToRgb(RgbImage& rgb, uint32_t colour, bool withAlpha) const;
     void WhitenUnset(RgbImage& rgb, const Rect& rect) const;
+    // n values of row y from column x (0 where no tile is), for the row-wise file formats.
+    void ReadRow(int x, int y, int n, uint8_t* out) const;
+    // Stores n values into row y from column x, allocating a tile only where a value is
+    // not 0; pixels outside the table are dropped. False when a tile cannot be allocated.
+    bool WriteRow(int x, int y, int n, const uint8_t* values);
     // rgb and mask are rect-sized (pixel (i, j) is canvas pixel (rect.x + i, rect.y + j));
     // without rgb only the marks are set; without mask every pixel is taken.
     void WriteFromRgb(WriteContext& ctx, const RgbImage* rgb, const Rect& rect,

@@ -76,4 +76,18 @@ bool Utf16ToLegacy(std::u16string_view text, const char* codePage, std::string& 
     return true;
 }
 
+bool Utf16ToLegacyCut(std::u16string_view text, const char* codePage, size_t maxBytes, std::string& out) {
+    if (!Utf16ToLegacy(text, codePage, out)) return false;
+    while (out.size() > maxBytes && !text.empty()) {
+        // Drop a whole character (a surrogate pair is one) and convert again.
+        size_t cut = text.size() - 1;
+        if (cut > 0 && text[cut] >= 0xDC00 && text[cut] <= 0xDFFF && text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF) {
+            --cut;
+        }
+        text = text.substr(0, cut);
+        Utf16ToLegacy(text, codePage, out);
+    }
+    return true;
+}
+
 }  // namespace nibora

@@ -14,5 +14,8 @@ bool LegacyToUtf16(std::string_view bytes, const char* codePage, std::u16string&
 // Converts UTF-16 to the legacy code page; characters it lacks become '?'. False only
 // when the code page is unknown.
 bool Utf16ToLegacy(std::u16string_view text, const char* codePage, std::string& out);
+// The same, cut to at most maxBytes at a character boundary (a name field of fixed
+// size never ends in half a double-byte character).
+bool Utf16ToLegacyCut(std::u16string_view text, const char* codePage, size_t maxBytes, std::string& out);
 
 }  // namespace nibora
