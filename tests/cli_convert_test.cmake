@@ -1,6 +1,7 @@
 # Runs nibora2-cli as a user would: conversions between PNG and documents round-trip,
 # info reports the document, and every error exits non-zero without leaving a file.
-# cmake -DCLI=<nibora2-cli> -DSEED=<a PNG> -DWORK=<scratch folder> -P cli_convert_test.cmake
+# cmake -DCLI=<nibora2-cli> -DSEED=<a PNG> -DLAYERED=<a document of 10 black layers>
+#       -DWORK=<scratch folder> -P cli_convert_test.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -69,6 +70,33 @@ if(NOT out MATCHES "\"width\":20,\"height\":15" OR NOT out MATCHES "\"tiles\":1"
 endif()
 run(TRUE info ${WORK}/b.png)
 
+# A document of 10 layers through PSD and through the sibling format and back: the
+# layers (names, opacity, visibility, tiles, order) and the current layer are kept.
+function(layers_of file var)
+  run(TRUE info ${file} --json)
+  string(REGEX REPLACE "^.*\"currentLayer\"" "" layers "${out}")
+  set(${var} "${layers}" PARENT_SCOPE)
+endfunction()
+layers_of(${LAYERED} original)
+foreach(ext psd cvd PSD)
+  run(TRUE convert ${LAYERED} ${WORK}/ten.${ext})
+  run(TRUE convert ${WORK}/ten.${ext} ${WORK}/ten_${ext}.nbd)
+  layers_of(${WORK}/ten_${ext}.nbd back)
+  if(NOT back STREQUAL original)
+    message(FATAL_ERROR "the layers changed through .${ext}:\n${original}\n${back}")
+  endif()
+endforeach()
+# The print files: one layer, the picture.
+foreach(depth 1 8)
+  run(TRUE convert ${LAYERED} ${WORK}/print${depth}.psd --merged ${depth})
+  run(TRUE info ${WORK}/print${depth}.psd --json)
+  if(NOT out MATCHES "\"width\":150,\"height\":100" OR NOT out MATCHES "\"name\":\"Layer0\"")
+    message(FATAL_ERROR "unexpected merged PSD: ${out}")
+  endif()
+endforeach()
+run(FALSE convert ${LAYERED} ${WORK}/e.psd --merged 4)
+run(FALSE convert ${LAYERED} ${WORK}/e.nbd --merged 8)
+
 # Errors: a missing input, an extension without a writer, a bad level, a damaged file.
 run(FALSE convert ${WORK}/missing.png ${WORK}/e.nbd)
 run(FALSE convert ${WORK}/a.nbd ${WORK}/e.jpeg)
@@ -76,7 +104,7 @@ run(FALSE convert ${WORK}/a.nbd ${WORK}/e.png --png-level 12)
 file(WRITE ${WORK}/bad.nbd "NBRWDAT")
 run(FALSE info ${WORK}/bad.nbd)
 run(FALSE bogus)
-foreach(f e.nbd e.jpeg e.png)
+foreach(f e.nbd e.jpeg e.png e.psd)
   if(EXISTS ${WORK}/${f})
     message(FATAL_ERROR "a failed conversion left ${f}")
   endif()
