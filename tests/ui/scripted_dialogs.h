@@ -27,6 +27,9 @@ public:
     // order (none left: cancelled).
     std::optional<uint32_t> colour;
     QStringList texts;
+    // The merged-PSD mode chosen (false: the dialog is cancelled), and what it was shown.
+    bool mergedPsdAnswer = true, mergedPsdEightBit = true, mergedPsdShown = false;
+    int mergedPsdAsks = 0;
 
     // The scale-and-rotate answer (scale 1 = 100 %, angle in radians); none: cancelled.
     std::function<bool(double&, double&)> scaleRotate;
@@ -46,6 +49,12 @@ public:
     }
     void Error(QWidget*, const QString& text) override { errors << text; }
     void Warning(QWidget*, const QString& text) override { errors << text; }
+    bool AskMergedPsd(QWidget*, bool& eightBit) override {
+        ++mergedPsdAsks;
+        mergedPsdShown = eightBit;
+        eightBit = mergedPsdEightBit;
+        return mergedPsdAnswer;
+    }
     bool AskLayerSettings(QWidget*, LayerSettings& settings, std::array<uint32_t, 24>&) override {
         ++layerSettingsAsks;
         if (!layerSettings) return false;

@@ -14,6 +14,7 @@
 #include "image/rgb_image.h"
 #include "util/atomic_file.h"
 #include "util/byte_io.h"
+#include "util/file_numbers.h"
 #include "util/deflate_encoder.h"
 #include "util/inflate_decoder.h"
 #include "util/whole_file.h"
@@ -134,17 +135,9 @@ public:
     }
 
 private:
-    void U8(uint8_t v) { file_.Write(&v, 1); }
-    void U16(uint16_t v) {
-        uint8_t b[2];
-        StoreU16LE(b, v);
-        file_.Write(b, 2);
-    }
-    void U32(uint32_t v) {
-        uint8_t b[4];
-        StoreU32LE(b, v);
-        file_.Write(b, 4);
-    }
+    void U8(uint8_t v) { numbers_.U8(v); }
+    void U16(uint16_t v) { numbers_.U16LE(v); }
+    void U32(uint32_t v) { numbers_.U32LE(v); }
     void Thumbnail() {
         RgbImage thumb;
         if (!MakeThumbnail(picture_, kNbdThumbnailSide, thumb)) {
@@ -167,6 +160,7 @@ private:
     const Document& doc_;
     const RgbImage& picture_;
     AtomicFile& file_;
+    FileNumbers numbers_{file_};
     Progress& progress_;
     const char* codePage_;
 };
@@ -206,9 +200,7 @@ ReadResult ReadSiblingDocumentBytes(Document& doc, const uint8_t* data, size_t s
 ReadResult ReadSiblingDocument(Document& doc, const std::filesystem::path& path, Progress& progress,
                                const char* codePage) {
     std::vector<uint8_t> bytes;
-    const FileReadResult fr = ReadWholeFile(path, bytes);
-    if (fr == FileReadResult::TooLarge) return ReadResult::NoMemory;
-    if (fr != FileReadResult::Ok) return ReadResult::CannotOpen;
+    if (const ReadResult r = ReadDocumentFileBytes(path, bytes); r != ReadResult::Ok) return r;
     return ReadSiblingDocumentBytes(doc, bytes.data(), bytes.size(), progress, codePage);
 }
 

@@ -15,6 +15,7 @@
 #include "image/tile_image.h"
 #include "util/atomic_file.h"
 #include "util/byte_io.h"
+#include "util/file_numbers.h"
 #include "util/deflate_encoder.h"
 #include "util/inflate_decoder.h"
 #include "util/try_alloc.h"
@@ -387,23 +388,16 @@ public:
     bool Run();
 
 private:
-    void U8(uint8_t v) { file_.Write(&v, 1); }
-    void U16(uint16_t v) {
-        uint8_t b[2];
-        StoreU16LE(b, v);
-        file_.Write(b, 2);
-    }
-    void U32(uint32_t v) {
-        uint8_t b[4];
-        StoreU32LE(b, v);
-        file_.Write(b, 4);
-    }
+    void U8(uint8_t v) { numbers_.U8(v); }
+    void U16(uint16_t v) { numbers_.U16LE(v); }
+    void U32(uint32_t v) { numbers_.U32LE(v); }
     void Thumbnail();
     bool Layer(const nibora::Layer& layer);
 
     const Document& state_;
     const RgbImage& picture_;
     AtomicFile& file_;
+    FileNumbers numbers_{file_};
     Progress& progress_;
     DeflateEncoder tiles_;
     uint8_t buffer_[kTileBytes + 64];
@@ -562,18 +556,14 @@ ReadResult ReadDocumentInfoBytes(const uint8_t* data, size_t size, DocumentInfo&
 ReadResult ReadDocumentInfo(const std::filesystem::path& path, DocumentInfo& info, const char* codePage) {
     info = DocumentInfo{};
     std::vector<uint8_t> bytes;
-    const FileReadResult fr = ReadWholeFile(path, bytes);
-    if (fr == FileReadResult::TooLarge) return ReadResult::NoMemory;
-    if (fr != FileReadResult::Ok) return ReadResult::CannotOpen;
+    if (const ReadResult r = ReadDocumentFileBytes(path, bytes); r != ReadResult::Ok) return r;
     return ReadDocumentInfoBytes(bytes.data(), bytes.size(), info, codePage);
 }
 
 ReadResult ReadDocument(Document& state, const std::filesystem::path& path, Progress& progress,
                         const char* codePage) {
     std::vector<uint8_t> bytes;
-    const FileReadResult fr = ReadWholeFile(path, bytes);
-    if (fr == FileReadResult::TooLarge) return ReadResult::NoMemory;
-    if (fr != FileReadResult::Ok) return ReadResult::CannotOpen;
+    if (const ReadResult r = ReadDocumentFileBytes(path, bytes); r != ReadResult::Ok) return r;
     return ReadDocumentBytes(state, bytes.data(), bytes.size(), progress, codePage);
 }
 

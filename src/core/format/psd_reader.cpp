@@ -384,9 +384,7 @@ ReadResult ReadPsdBytes(Document& doc, const uint8_t* data, size_t size, Progres
 
 ReadResult ReadPsd(Document& doc, const std::filesystem::path& path, Progress& progress, const char* codePage) {
     std::vector<uint8_t> bytes;
-    const FileReadResult fr = ReadWholeFile(path, bytes);
-    if (fr == FileReadResult::TooLarge) return ReadResult::NoMemory;
-    if (fr != FileReadResult::Ok) return ReadResult::CannotOpen;
+    if (const ReadResult r = ReadDocumentFileBytes(path, bytes); r != ReadResult::Ok) return r;
     return ReadPsdBytes(doc, bytes.data(), bytes.size(), progress, codePage);
 }
 

@@ -15,6 +15,7 @@
 #include "image/tile_image.h"
 #include "util/atomic_file.h"
 #include "util/byte_io.h"
+#include "util/file_numbers.h"
 #include "util/try_alloc.h"
 #include "view/thumbnail.h"
 
@@ -31,17 +32,9 @@ public:
 
     uint64_t Position() const { return file_.Size(); }
     void Bytes(const void* data, size_t n) { file_.Write(data, n); }
-    void U8(uint8_t v) { file_.Write(&v, 1); }
-    void U16(uint16_t v) {
-        uint8_t b[2];
-        StoreU16BE(b, v);
-        file_.Write(b, 2);
-    }
-    void U32(uint32_t v) {
-        uint8_t b[4];
-        StoreU32BE(b, v);
-        file_.Write(b, 4);
-    }
+    void U8(uint8_t v) { numbers_.U8(v); }
+    void U16(uint16_t v) { numbers_.U16BE(v); }
+    void U32(uint32_t v) { numbers_.U32BE(v); }
     void Zeros(size_t n) {
         static const uint8_t kZeros[64] = {};
         while (n > 0) {
@@ -161,6 +154,7 @@ private:
     }
 
     AtomicFile& file_;
+    FileNumbers numbers_{file_};
     std::vector<uint8_t> out_;
 };
 

@@ -1,6 +1,14 @@
 #include "format/read_result.h"
 
+#include "util/whole_file.h"
+
 namespace nibora {
+
+ReadResult ReadDocumentFileBytes(const std::filesystem::path& path, std::vector<uint8_t>& bytes) {
+    const FileReadResult fr = ReadWholeFile(path, bytes);
+    if (fr == FileReadResult::TooLarge) return ReadResult::NoMemory;
+    return fr == FileReadResult::Ok ? ReadResult::Ok : ReadResult::CannotOpen;
+}
 
 const char* ReadResultMessage(ReadResult result) {
     switch (result) {
