@@ -34,12 +34,11 @@ bool WriteNativeFile(const std::filesystem::path& path) {
     return WriteDocument(TenLayerDocument().doc, TenLayerDocument().canvasImage, path, progress);
 }
 
-template <bool (*Write)(const std::filesystem::path&)>
-void Save(benchmark::State& state, const char* extension) {
+void Save(benchmark::State& state, bool (*write)(const std::filesystem::path&), const char* extension) {
     const std::filesystem::path path = FilePath(extension);
     TenLayerDocument();
     for (auto _ : state) {
-        if (!Write(path)) std::abort();
+        if (!write(path)) std::abort();
     }
     state.SetItemsProcessed(state.iterations() * kDocumentLayers * kDocumentTilesPerLayer);
     state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path));
@@ -72,8 +71,11 @@ void LoadNative(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 
-BENCHMARK_CAPTURE(Save<WritePsdFile>, psd, ".psd")->Name("B10_psd/save/nibora")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Save<WriteNativeFile>, nbd, ".nbd")->Name("B10_psd/save/native")->Unit(benchmark::kMillisecond);
+void SavePsd(benchmark::State& state) { Save(state, WritePsdFile, ".psd"); }
+void SaveNative(benchmark::State& state) { Save(state, WriteNativeFile, ".nbd"); }
+
+BENCHMARK(SavePsd)->Name("B10_psd/save/nibora")->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveNative)->Name("B10_psd/save/native")->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadPsd)->Name("B10_psd/load/nibora")->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadNative)->Name("B10_psd/load/native")->Unit(benchmark::kMillisecond);
 

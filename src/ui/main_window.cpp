@@ -528,9 +528,9 @@ bool MainWindow::SaveFlow(bool alwaysAsk, int format) {
 
 void MainWindow::MergedPsdFlow() {
     Settings& cfg = app_.Config();
-    bool eightBit = (cfg.env.combPsd & 1) != 0;
+    bool eightBit = (cfg.exOut.combPsd & 1) != 0;
     if (!app_.Ui().AskMergedPsd(this, eightBit)) return;
-    cfg.env.combPsd = static_cast<uint8_t>((cfg.env.combPsd & ~1u) | (eightBit ? 1u : 0u));
+    cfg.exOut.combPsd = static_cast<uint8_t>((cfg.exOut.combPsd & ~1u) | (eightBit ? 1u : 0u));
     const QString base = app_.documentPath.isEmpty() ? QString() : QFileInfo(app_.documentPath).completeBaseName();
     const QString path = app_.Ui().AskSavePath(this, QtFilter("PSD (*.psd)\t*.psd\t"), QStringLiteral("psd"),
                                                QString::fromStdString(cfg.env.saveDir), base, nullptr, nullptr);

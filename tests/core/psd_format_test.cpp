@@ -19,6 +19,7 @@
 #include "doc/document_ops.h"
 #include "format/psd_packbits.h"
 #include "format/psd_reader.h"
+#include "format/psd_thumbnail.h"
 #include "format/psd_writer.h"
 #include "image/layer.h"
 #include "image/layer_list.h"
@@ -332,7 +333,24 @@ TEST_F(PsdFormatTest, MergedPrintFiles) {
         const Sections sec = SectionsOf(f);
         EXPECT_EQ(LoadU16BE(f.data() + sec.resources + 4), 1005);
         EXPECT_EQ(LoadU32BE(f.data() + sec.resources + 12), 600u << 16);
-        EXPECT_EQ(sec.resourcesEnd - sec.resources, 28u);  // no layer state (no thumbnail yet)
+        // No layer state; the thumbnail (the picture fits in 100 x 100, so it keeps its size)
+        // follows the resolution as a JPEG.
+        const size_t thumb = sec.resources + 28;
+        EXPECT_EQ(LoadU16BE(f.data() + thumb + 4), 1036);
+        const uint32_t size = LoadU32BE(f.data() + thumb + 8);
+        EXPECT_EQ(sec.resourcesEnd, thumb + 12 + size + size % 2);
+        const uint8_t* data = f.data() + thumb + 12;
+        const uint32_t header[] = {1, 21, 10, 64, 640, size - 28};
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(LoadU32BE(data + 4 * i), header[i]) << i;
+        EXPECT_EQ(LoadU16BE(data + 24), 24);
+        EXPECT_EQ(LoadU16BE(data + 26), 1);
+        PsdThumbnailData found;
+        ASSERT_TRUE(FindPsdThumbnail(f.data(), f.size(), found));
+        EXPECT_EQ(found.jpeg, data + 28);
+        EXPECT_EQ(found.width, 21);
+        ASSERT_EQ(found.size, size - 28);
+        EXPECT_EQ(LoadU16BE(found.jpeg), 0xFFD8);
+        EXPECT_EQ(LoadU16BE(found.jpeg + found.size - 2), 0xFFD9);
         EXPECT_EQ(LoadU32BE(f.data() + sec.resourcesEnd), 0u);
         EXPECT_EQ(LoadU16BE(f.data() + sec.resourcesEnd + 4), 1);
         const size_t counts = sec.resourcesEnd + 6, rows = counts + 2 * 10;

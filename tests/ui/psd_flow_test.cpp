@@ -79,7 +79,7 @@ private slots:
         QVERIFY(Window()->Dispatch(10004));
         Drag(At(100, 250), At(290, 250));
         QVERIFY(DocumentController::IsModified(*app_));
-        app_->Config().env.combPsd = 0;
+        app_->Config().exOut.combPsd = 0;
 
         const QString print = dir_->filePath(QStringLiteral("print.psd"));
         dialogs_->savePath = print;
@@ -87,7 +87,7 @@ private slots:
         QVERIFY(Window()->Dispatch(10011));
         QCOMPARE(dialogs_->mergedPsdAsks, 1);
         QVERIFY(!dialogs_->mergedPsdShown);  // the stored mode was offered
-        QCOMPARE(app_->Config().env.combPsd, uint8_t{1});
+        QCOMPARE(app_->Config().exOut.combPsd, uint8_t{1});
         const QByteArray bytes = FileBytes(print);
         QVERIFY(bytes.startsWith("8BPS"));
         QCOMPARE(int(uchar(bytes[13])), 1);  // one channel

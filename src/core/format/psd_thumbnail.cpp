@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "format/jpeg_writer.h"
 #include "format/psd_layout.h"
 #include "format/psd_reader.h"
 #include "format/psd_resources.h"
@@ -12,12 +13,13 @@ namespace nibora {
 
 namespace {
 constexpr size_t kThumbnailHeader = 28;
+constexpr int kThumbnailQuality = 85;
+constexpr int kThumbnailDensity = 96;
 }  // namespace
 
 bool EncodePsdThumbnail(const RgbImage& thumbnail, std::vector<uint8_t>& jpeg) {
     jpeg.clear();
-    (void)thumbnail;
-    return false;
+    return EncodeJpeg(thumbnail, kThumbnailQuality, kThumbnailDensity, jpeg);
 }
 
 bool FindPsdThumbnail(const uint8_t* data, size_t size, PsdThumbnailData& out) {
