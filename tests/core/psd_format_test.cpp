@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "doc/document_ops.h"
+#include "format/image_reader.h"
 #include "format/psd_packbits.h"
 #include "format/psd_reader.h"
 #include "format/psd_thumbnail.h"
@@ -351,6 +352,12 @@ TEST_F(PsdFormatTest, MergedPrintFiles) {
         ASSERT_EQ(found.size, size - 28);
         EXPECT_EQ(LoadU16BE(found.jpeg), 0xFFD8);
         EXPECT_EQ(LoadU16BE(found.jpeg + found.size - 2), 0xFFD9);
+        // The generic image reader shows that thumbnail as the file's picture.
+        LoadedImage preview;
+        ASSERT_EQ(LoadImageBytes(f.data(), f.size(), preview), ReadResult::Ok);
+        EXPECT_EQ(preview.image.Width(), 21);
+        EXPECT_EQ(preview.image.Height(), 10);
+        EXPECT_NEAR(static_cast<int>(preview.image.GetPixel(15, 8) & 255), 0xF0, 8);
         EXPECT_EQ(LoadU32BE(f.data() + sec.resourcesEnd), 0u);
         EXPECT_EQ(LoadU16BE(f.data() + sec.resourcesEnd + 4), 1);
         const size_t counts = sec.resourcesEnd + 6, rows = counts + 2 * 10;
@@ -526,6 +533,13 @@ TEST_F(PsdFormatTest, CoverageOfRgbGreyAndMergedFiles) {
         EXPECT_EQ(t.doc.width, 4);
         EXPECT_EQ(t.doc.dpi, 96);
     }
+    // Without a thumbnail the generic image reader shows its placeholder.
+    LoadedImage preview;
+    RgbImage placeholder;
+    MakePlaceholderPicture(placeholder);
+    const auto plain = Build(Psd(3, 8, 3));
+    ASSERT_EQ(LoadImageBytes(plain.data(), plain.size(), preview), ReadResult::Ok);
+    EXPECT_EQ(preview.image.Width(), placeholder.Width());
 }
 
 TEST_F(PsdFormatTest, NamesResolutionAndCurrentLayer) {
