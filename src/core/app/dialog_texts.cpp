@@ -153,6 +153,8 @@ constexpr DialogText kGradationEditor[] = {
     {1051, "<<"},
     {1052, ">>"},
     {1053, "削除"},
+};
+
 constexpr DialogText kMergedPsd[] = {
     {kDialogCaption, "PSDに結合保存"},
     {merged_psd_dialog::kNote, "すべてのﾚｲﾔを結合して、ﾚｲﾔを含まない1枚絵としてPSDに保存します"},
