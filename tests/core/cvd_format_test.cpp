@@ -13,6 +13,7 @@
 #include "image/layer.h"
 #include "image/layer_list.h"
 #include "image/rgb_image.h"
+#include "saved_bytes.h"
 #include "scratch_dir.h"
 #include "session/canvas_redraw.h"
 #include "session/canvas_state.h"
@@ -26,15 +27,7 @@ namespace {
 class CvdFormatTest : public ScratchDirTest {
 protected:
     std::vector<uint8_t> Save(CanvasState& s, const char* name = "doc.cvd") {
-        EXPECT_TRUE(FitCanvasImage(s));
-        RecomposeAll(s);
-        RecordingProgress p;
-        p.SetRange(s.doc.layers.Count());
-        EXPECT_TRUE(WriteSiblingDocument(s.doc, s.canvasImage, dir_ / name, p));
-        EXPECT_EQ(p.steps, s.doc.layers.Count());
-        std::vector<uint8_t> bytes;
-        EXPECT_EQ(ReadWholeFile(dir_ / name, bytes), FileReadResult::Ok);
-        return bytes;
+        return SavedBytes(s, dir_ / name, [](auto&&... a) { return WriteSiblingDocument(a...); });
     }
     static ReadResult Load(const std::vector<uint8_t>& bytes, Document& doc) {
         NullProgress p;
