@@ -1,7 +1,9 @@
 // B1: brush dabs along a long straight line into a 4096 x 1024 layer, against libmypaint's
 // dab on its fixed tiled surface (radius D/2, hardness 1, opaque), in the same program.
 // Warm: the layer's tiles exist from the previous pass; cold: a fresh layer (tiles are
-// allocated as the dabs reach them). Our dabs use the default 400 x 400 disc tip, the
+// allocated as the dabs reach them); pressure: warm, the diameter of dab i of n following
+// D x (0.55 + 0.45 sin(0.1 i)) as under a pen, so that consecutive dabs differ in size (the
+// peer gets the same radii; our shape cache starts each pass empty). Our dabs use the default 400 x 400 disc tip, the
 // Overlay draw type, opacity 255 and no undo capture (the peer keeps none either).
 #include <benchmark/benchmark.h>
 
@@ -31,11 +33,12 @@ constexpr int kLayerW = 4096, kLayerH = 1024;
 constexpr double kX0 = 256.5, kY0 = 448.5, kX1 = 3840.5, kY1 = 575.5;
 
 struct DabPos {
-    double x, y;
+    double x, y, d;
 };
 
-// Dabs at spacing D/4 from the start: floor(length / spacing) of them.
-std::vector<DabPos> LineDabs(double d) {
+// Dabs at spacing D/4 from the start: floor(length / spacing) of them, of diameter D or,
+// with pressure, of the diameter the pressure curve gives each.
+std::vector<DabPos> LineDabs(double d, bool pressure) {
     const double dx = kX1 - kX0, dy = kY1 - kY0;
     const double len = std::sqrt(dx * dx + dy * dy);
     const double spacing = d / 4;
@@ -43,7 +46,7 @@ std::vector<DabPos> LineDabs(double d) {
     std::vector<DabPos> v;
     for (int k = 0; k < count; ++k) {
         const double t = k * spacing / len;
-        v.push_back({kX0 + t * dx, kY0 + t * dy});
+        v.push_back({kX0 + t * dx, kY0 + t * dy, pressure ? d * (0.55 + 0.45 * std::sin(k * 0.1)) : d});
     }
     return v;
 }
@@ -69,22 +72,25 @@ struct Painter {
         dc.dabCache.SetEnabled(cache);
         bp.dabAngle = angle;
     }
-    void Line(const std::vector<DabPos>& dabs, double d) {
-        for (const DabPos& p : dabs) Dab(dc, p.x, p.y, d, 255);
+    void Line(const std::vector<DabPos>& dabs) {
+        for (const DabPos& p : dabs) Dab(dc, p.x, p.y, p.d, 255);
     }
 };
 
-void NiboraDabs(benchmark::State& state, double d, int angle, bool warm, bool cache) {
-    const std::vector<DabPos> dabs = LineDabs(d);
+void NiboraDabs(benchmark::State& state, double d, int angle, bool warm, bool cache, bool pressure) {
+    const std::vector<DabPos> dabs = LineDabs(d, pressure);
     auto painter = std::make_unique<Painter>(angle, cache);
-    if (warm) painter->Line(dabs, d);
+    if (warm) painter->Line(dabs);
     for (auto _ : state) {
-        if (!warm) {
+        if (!warm || pressure) {
             state.PauseTiming();
-            painter->layer.Init(kLayerW, kLayerH);
+            // A pen stroke elsewhere would not meet the shapes of this very line again:
+            // every pass starts without them, so only reuse within the stroke counts.
+            if (pressure) painter->dc.dabCache.Clear();
+            if (!warm) painter->layer.Init(kLayerW, kLayerH);
             state.ResumeTiming();
         }
-        painter->Line(dabs, d);
+        painter->Line(dabs);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(dabs.size()));
@@ -102,14 +108,14 @@ void NiboraDabs(benchmark::State& state, double d, int angle, bool warm, bool ca
 }
 
 #ifdef HAVE_LIBMYPAINT
-void MyPaintDabs(benchmark::State& state, double d, int angle, bool warm) {
-    const std::vector<DabPos> dabs = LineDabs(d);
+void MyPaintDabs(benchmark::State& state, double d, int angle, bool warm, bool pressure) {
+    const std::vector<DabPos> dabs = LineDabs(d, pressure);
     MyPaintFixedTiledSurface* surface = mypaint_fixed_tiled_surface_new(kLayerW, kLayerH);
     auto line = [&](MyPaintSurface* s) {
         mypaint_surface_begin_atomic(s);
         for (const DabPos& p : dabs)
             mypaint_surface_draw_dab(s, static_cast<float>(p.x), static_cast<float>(p.y),
-                                     static_cast<float>(d / 2), 0.f, 0.f, 0.f, 1.f, 1.f, 1.f, 1.f,
+                                     static_cast<float>(p.d / 2), 0.f, 0.f, 0.f, 1.f, 1.f, 1.f, 1.f,
                                      static_cast<float>(angle), 0.f, 0.f);
         MyPaintRectangle roi;
         mypaint_surface_end_atomic(s, &roi);
@@ -133,22 +139,22 @@ void MyPaintDabs(benchmark::State& state, double d, int angle, bool warm) {
 int Register() {
     for (double d : {3.0, 20.0, 100.0, 400.0}) {
         for (int angle : {0, 30}) {
-            for (bool warm : {true, false}) {
+            for (const char* kind : {"warm", "cold", "pressure"}) {
+                const bool warm = kind[0] != 'c', pressure = kind[0] == 'p';
                 char variant[64];
-                std::snprintf(variant, sizeof variant, "D%d_a%d_%s", static_cast<int>(d), angle,
-                              warm ? "warm" : "cold");
+                std::snprintf(variant, sizeof variant, "D%d_a%d_%s", static_cast<int>(d), angle, kind);
                 const std::string base = std::string("B1_dab/") + variant;
                 benchmark::RegisterBenchmark((base + "/nibora").c_str(), [=](benchmark::State& s) {
-                    NiboraDabs(s, d, angle, warm, true);
+                    NiboraDabs(s, d, angle, warm, true, pressure);
                 })->Unit(benchmark::kMicrosecond);
 #ifdef HAVE_LIBMYPAINT
                 benchmark::RegisterBenchmark((base + "/mypaint").c_str(), [=](benchmark::State& s) {
-                    MyPaintDabs(s, d, angle, warm);
+                    MyPaintDabs(s, d, angle, warm, pressure);
                 })->Unit(benchmark::kMicrosecond);
 #endif
                 // The same without reusing dab shapes: every dab computed from the tip.
                 benchmark::RegisterBenchmark((std::string("B1_dab_uncached/") + variant + "/nibora").c_str(),
-                                             [=](benchmark::State& s) { NiboraDabs(s, d, angle, warm, false); })
+                                             [=](benchmark::State& s) { NiboraDabs(s, d, angle, warm, false, pressure); })
                     ->Unit(benchmark::kMicrosecond);
             }
         }

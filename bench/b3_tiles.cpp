@@ -1,13 +1,14 @@
 // B3: compressing and decompressing the non-empty 64 x 64 tiles of plane4096 one by one,
 // as the document writer and reader do, against zlib (level 6, window bits 12) and
-// libdeflate (level 6). Every implementation decompresses the same streams (the ones the
-// document writer produces).
+// libdeflate (level 6), and for decompression ISA-L's isal_inflate. Every implementation
+// decompresses the same streams (the ones the document writer produces).
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "bench_inputs.h"
@@ -16,6 +17,9 @@
 
 #ifdef HAVE_LIBDEFLATE
 #include <libdeflate.h>
+#endif
+#ifdef HAVE_LIBISAL
+#include <isa-l/igzip_lib.h>
 #endif
 
 namespace nibora::bench {
@@ -192,6 +196,36 @@ void DecompressLibdeflate(benchmark::State& state) {
 
 BENCHMARK(CompressLibdeflate)->Name("B3_tiles/compress/libdeflate")->Unit(benchmark::kMillisecond);
 BENCHMARK(DecompressLibdeflate)->Name("B3_tiles/decompress/libdeflate")->Unit(benchmark::kMillisecond);
+#endif
+
+#ifdef HAVE_LIBISAL
+// The zlib wrapper is parsed and its Adler-32 checked, as by the others.
+void DecompressIsal(benchmark::State& state) {
+    const auto& streams = Streams();
+    auto st = std::make_unique<inflate_state>();
+    std::vector<uint8_t> out(kTile * kTile);
+    size_t total = 0;
+    for (auto _ : state) {
+        total = 0;
+        for (const auto& s : streams) {
+            isal_inflate_init(st.get());
+            st->crc_flag = ISAL_ZLIB;
+            st->next_in = const_cast<uint8_t*>(s.data());
+            st->avail_in = static_cast<uint32_t>(s.size());
+            st->next_out = out.data();
+            st->avail_out = static_cast<uint32_t>(out.size());
+            if (isal_inflate(st.get()) != ISAL_DECOMP_OK || st->block_state != ISAL_BLOCK_FINISH ||
+                st->total_out != out.size()) {
+                std::abort();
+            }
+            total += s.size();
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    Report(state, total);
+}
+
+BENCHMARK(DecompressIsal)->Name("B3_tiles/decompress/isal")->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

@@ -1,11 +1,12 @@
-// B4: PNG encoding of rgb4000 to memory and decoding it, against libpng at the same
-// deflate level with filter None. Both decoders read the same file (the one nibora
+// B4: PNG encoding of rgb4000 to memory and decoding it, against libpng and libspng at
+// the same deflate level with filter None. The decoders read the same file (the one nibora
 // writes) into the same 32-bit blue-green-red-alpha pixels the program uses.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "bench_inputs.h"
@@ -14,6 +15,9 @@
 
 #ifdef HAVE_LIBPNG
 #include <png.h>
+#endif
+#ifdef HAVE_SPNG
+#include <spng.h>
 #endif
 
 namespace nibora::bench {
@@ -135,6 +139,59 @@ void DecodeLibpng(benchmark::State& state) {
 
 BENCHMARK(EncodeLibpng)->Name("B4_png/encode/libpng")->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeLibpng)->Name("B4_png/decode/libpng")->Unit(benchmark::kMillisecond);
+#endif
+
+#ifdef HAVE_SPNG
+void EncodeSpng(benchmark::State& state) {
+    const auto& rgb = Rgb4000();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+        spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+        spng_set_option(ctx, SPNG_IMG_COMPRESSION_LEVEL, kLevel);
+        spng_set_option(ctx, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_NONE);
+        spng_ihdr ihdr{};
+        ihdr.width = kSide;
+        ihdr.height = kSide;
+        ihdr.bit_depth = 8;
+        ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
+        spng_set_ihdr(ctx, &ihdr);
+        if (spng_encode_image(ctx, rgb.data(), rgb.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) != 0) std::abort();
+        int err = 0;
+        void* png = spng_get_png_buffer(ctx, &bytes, &err);
+        if (!png || err != 0) std::abort();
+        benchmark::DoNotOptimize(png);
+        std::free(png);
+        spng_ctx_free(ctx);
+    }
+    Pixels(state);
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+// Row by row into the 32-bit pixels, red and blue swapped in each row while it is in the
+// cache (libspng has no blue-first output format).
+void DecodeSpng(benchmark::State& state) {
+    const auto& file = File4000();
+    RgbImage img;
+    if (!img.Create(kSide, kSide)) std::abort();
+    for (auto _ : state) {
+        spng_ctx* ctx = spng_ctx_new(0);
+        spng_set_png_buffer(ctx, file.data(), file.size());
+        if (spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_PROGRESSIVE) != 0) std::abort();
+        for (int y = 0; y < kSide; ++y) {
+            uint8_t* row = reinterpret_cast<uint8_t*>(img.Row(y));
+            const int rc = spng_decode_row(ctx, row, size_t{kSide} * 4);
+            if (rc != 0 && !(rc == SPNG_EOI && y == kSide - 1)) std::abort();
+            for (int x = 0; x < kSide; ++x) std::swap(row[4 * x], row[4 * x + 2]);
+        }
+        spng_ctx_free(ctx);
+        benchmark::DoNotOptimize(img.Bits());
+    }
+    Pixels(state);
+}
+
+BENCHMARK(EncodeSpng)->Name("B4_png/encode/spng")->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeSpng)->Name("B4_png/decode/spng")->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace
