@@ -18,8 +18,11 @@
 
 #include "app/file_jobs.h"
 #include "doc/document.h"
+#include "format/cvd_format.h"
 #include "format/image_reader.h"
 #include "format/nbd_format.h"
+#include "format/psd_reader.h"
+#include "select/selection_file.h"
 #include "scratch_dir.h"
 #include "session/canvas_state.h"
 #include "util/byte_io.h"
@@ -106,6 +109,75 @@ Bytes HugeGif(uint16_t w, uint16_t h) {
     return b;
 }
 
+// Appends big-endian or little-endian numbers to a byte string.
+struct Put {
+    Bytes& b;
+    Put& U8(uint8_t v) { b.push_back(v); return *this; }
+    Put& U16BE(uint16_t v) { const size_t at = Grow(2); StoreU16BE(b.data() + at, v); return *this; }
+    Put& U32BE(uint32_t v) { const size_t at = Grow(4); StoreU32BE(b.data() + at, v); return *this; }
+    Put& U16LE(uint16_t v) { const size_t at = Grow(2); StoreU16LE(b.data() + at, v); return *this; }
+    Put& U32LE(uint32_t v) { const size_t at = Grow(4); StoreU32LE(b.data() + at, v); return *this; }
+    Put& Text(const char* s, size_t n) { b.insert(b.end(), s, s + n); return *this; }
+    Put& Zeros(size_t n) { b.insert(b.end(), n, 0); return *this; }
+    size_t Grow(size_t n) { b.resize(b.size() + n); return b.size() - n; }
+};
+
+// A zlib stream of n zero bytes cut to at most keep bytes.
+Bytes ZeroStream(size_t n, size_t keep) {
+    Bytes zeros(n, 0), packed(compressBound(n));
+    uLongf size = packed.size();
+    compress2(packed.data(), &size, zeros.data(), zeros.size(), 9);
+    packed.resize(std::min<size_t>(size, keep));
+    return packed;
+}
+
+// An 8-bit RGB PSD of w x h with one layer over rect (top, left, bottom, right) whose four
+// raw channels hold two bytes each, and a packed merged image with only its first row counts.
+Bytes HugePsd(uint32_t w, uint32_t h, int32_t bottom, int32_t right) {
+    Bytes b;
+    Put p{b};
+    p.Text("8BPS", 4).U16BE(1).Zeros(6).U16BE(3).U32BE(h).U32BE(w).U16BE(8).U16BE(3);
+    p.U32BE(0).U32BE(0);  // colour mode data, resources
+    Bytes layer;
+    Put l{layer};
+    l.U16BE(1).U32BE(0).U32BE(0).U32BE(static_cast<uint32_t>(bottom)).U32BE(static_cast<uint32_t>(right));
+    l.U16BE(4);
+    for (int16_t id : {-1, 0, 1, 2}) l.U16BE(static_cast<uint16_t>(id)).U32BE(4);
+    l.Text("8BIMnorm", 8).U8(255).U8(0).U8(0).U8(0).U32BE(12).U32BE(0).U32BE(0).U8(0).Zeros(3);
+    for (int c = 0; c < 4; ++c) l.U16BE(0).Zeros(2);
+    if (layer.size() % 2) l.U8(0);
+    p.U32BE(static_cast<uint32_t>(layer.size() + 4)).U32BE(static_cast<uint32_t>(layer.size()));
+    b.insert(b.end(), layer.begin(), layer.end());
+    p.U16BE(1);
+    for (int i = 0; i < 40; ++i) p.U16BE(2);
+    return b;
+}
+
+// A sibling document of w x h with count layers, each stream a cut zlib stream of zeros.
+Bytes HugeCvd(uint16_t w, uint16_t h, uint16_t count, size_t streamBytes) {
+    Bytes b;
+    Put p{b};
+    p.Text(kCvdMagic, sizeof kCvdMagic).U8(0).U32LE(10).U16LE(w).U16LE(h).U16LE(count).U16LE(count).U16LE(0);
+    p.U16LE(0).U16LE(0).U32LE(0).U32LE(35);
+    const Bytes stream = ZeroStream(size_t{4} * w * h / 64, streamBytes);
+    for (int i = 0; i < count; ++i) {
+        p.Zeros(33).U8(128).U8(1).U32LE(static_cast<uint32_t>(stream.size()));
+        b.insert(b.end(), stream.begin(), stream.end());
+    }
+    return b;
+}
+
+// A selection file whose rectangle claims w x h values, with a short stream of zeros.
+Bytes HugeSelection(int32_t w, int32_t h) {
+    Bytes b;
+    Put p{b};
+    const Bytes stream = ZeroStream(1 << 20, 100);
+    p.Text(kSelectionMagic, sizeof kSelectionMagic).U32LE(0).U32LE(0);
+    p.U32LE(static_cast<uint32_t>(w)).U32LE(static_cast<uint32_t>(h)).U32LE(static_cast<uint32_t>(stream.size()));
+    b.insert(b.end(), stream.begin(), stream.end());
+    return b;
+}
+
 class MemoryCeilingTest : public ScratchDirTest {
 protected:
     // A small document saved normally, to be bent into crafted ones.
@@ -133,6 +205,20 @@ TEST_F(MemoryCeilingTest, CraftedHeadersDoNotMakeReadersAllocate) {
     auto readImage = [](const fs::path& path) {
         LoadedImage image;
         loadImage(path, image);
+    };
+    auto readPsd = [](const fs::path& path) {
+        Document d;
+        NullProgress n;
+        ReadPsd(d, path, n);
+    };
+    auto readCvd = [](const fs::path& path) {
+        Document d;
+        NullProgress n;
+        ReadSiblingDocument(d, path, n);
+    };
+    auto readSelection = [](const fs::path& path) {
+        SelectionMask mask;
+        ReadSelectionFile(path, mask);
     };
     struct Case {
         const char* name;
@@ -173,6 +259,21 @@ TEST_F(MemoryCeilingTest, CraftedHeadersDoNotMakeReadersAllocate) {
         {"BMP: 65535 x 65535 bottom-up", "huge.bmp", [] { return HugeBmp(65535, 65535); }, readImage},
         {"BMP: 2^31-1 x -2^31+1 top-down", "wide.bmp", [] { return HugeBmp(0x7FFFFFFF, -0x7FFFFFFF); }, readImage},
         {"GIF: 65535 x 65535", "huge.gif", [] { return HugeGif(65535, 65535); }, readImage},
+        {"PNG at the largest side", "side.png", [] { return HugePng(9999, 9999); }, readImage},
+        {"BMP at the largest side", "side.bmp", [] { return HugeBmp(9999, -9999); }, readImage},
+        {"GIF at the largest side", "side.gif", [] { return HugeGif(9999, 9999); }, readImage},
+        {"PSD: 30000 x 30000", "huge.psd", [] { return HugePsd(30000, 30000, 30000, 30000); }, readPsd},
+        {"PSD: largest canvas, a layer of the whole 32-bit plane", "box.psd",
+         [] { return HugePsd(9999, 9999, 0x7FFFFFFF, 0x7FFFFFFF); }, readPsd},
+        {"PSD: largest canvas and layer, 2 bytes a channel", "layer.psd",
+         [] { return HugePsd(9999, 9999, 9999, 9999); }, readPsd},
+        {"PSD as a picture", "picture.psd", [] { return HugePsd(9999, 9999, 9999, 9999); }, readImage},
+        {"sibling document: largest canvas, 400 short layers", "many.cvd",
+         [] { return HugeCvd(9999, 9999, 400, 60); }, readCvd},
+        {"sibling document: largest canvas, a whole stream too short to fill it", "short.cvd",
+         [] { return HugeCvd(9999, 9999, 1, 100000); }, readCvd},
+        {"selection: 2^31-1 x 2^31-1", "huge.nbrsel", [] { return HugeSelection(0x7FFFFFFF, 0x7FFFFFFF); }, readSelection},
+        {"selection: largest canvas, 100-byte stream", "canvas.nbrsel", [] { return HugeSelection(9999, 9999); }, readSelection},
     };
     bool exited = false;
     const long baseline = ChildPeakKiB([] {}, exited);

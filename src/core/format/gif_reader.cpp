@@ -1,5 +1,7 @@
 #include "format/gif_reader.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -182,6 +184,16 @@ bool DecodeLzw(ByteReader& r, int minCodeSize, PixelSink& sink) {
     return true;
 }
 
+// The most pixels LZW data of dataBytes bytes can give: at most 8 * dataBytes /
+// (minCodeSize + 1) codes, the k-th code after a clear giving at most k pixels, and no
+// string longer than the 4096 entries of the table.
+uint64_t LzwMostPixels(size_t dataBytes, int minCodeSize) {
+    const uint64_t codes = uint64_t{8} * dataBytes / static_cast<uint64_t>(minCodeSize + 1);
+    constexpr uint64_t kLongest = 4096;
+    if (codes <= kLongest) return codes * (codes + 1) / 2;
+    return kLongest * (kLongest + 1) / 2 + (codes - kLongest) * kLongest;
+}
+
 }  // namespace
 
 GifStatus DecodeGif(const uint8_t* data, size_t size, RgbImage& image, int maxSide) {
@@ -232,6 +244,13 @@ GifStatus DecodeGif(const uint8_t* data, size_t size, RgbImage& image, int maxSi
         if ((flags & 0x80) && !readTable(2 << (flags & 7))) return GifStatus::Failed;
         const uint8_t* minCode = r.Take(1);
         if (minCode == nullptr) return GifStatus::Failed;
+        // Data that cannot fill the visible part of the frame is refused before the
+        // screen is allocated.
+        const int64_t visibleW = std::max(0, std::min(f.width, screenW - f.left));
+        const int64_t visibleH = std::max(0, std::min(f.height, screenH - f.top));
+        if (static_cast<uint64_t>(visibleW * visibleH) > LzwMostPixels(r.Remaining(), std::max<int>(*minCode, 2))) {
+            return GifStatus::Failed;
+        }
 
         // Every index names its palette colour; one beyond the palette the background's.
         uint32_t colours[256];
