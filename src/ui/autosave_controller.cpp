@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "application.h"
+#include "session/canvas_redraw.h"
 #include "dialogs.h"
 #include "document_controller.h"
 #include "main_window.h"
@@ -33,8 +34,11 @@ void AutosaveController::Start() { timer_.start(kCheckMilliseconds); }
 
 bool AutosaveController::StartWrite() {
     if (worker_.joinable() || app_.TempDir().empty()) return false;
-    const CanvasState& s = app_.State();
+    CanvasState& s = app_.State();
+    // The snapshot's thumbnail is made from the composed picture without the selection.
+    RecomposeSelectionBox(s, false);
     std::unique_ptr<DocumentSnapshot> snapshot = SnapshotDocument(s.doc, s.canvasImage);
+    RecomposeSelectionBox(s, true);
     if (!snapshot) return false;
     writing_ = MarkOf(s.undo);
     done_ = false;

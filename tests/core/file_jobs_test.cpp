@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "scratch_dir.h"
+#include "session/canvas_redraw.h"
 #include "session/canvas_state.h"
+#include "session/selection_ops.h"
 #include "doc/document_ops.h"
 #include "app/file_jobs.h"
 #include "app/job.h"
@@ -266,6 +268,22 @@ TEST_F(FileJobsTest, SaveChoosesTheWriterByExtension) {
     EXPECT_EQ(t.doc.dpi, 144);
     EXPECT_EQ(t.doc.layers.Top()->colour, 0xFF0000u);
     EXPECT_EQ(RunJob(MakeOpenJob(t, dir_ / "nothing.nbd"), p), 2);
+}
+
+TEST_F(FileJobsTest, SavedThumbnailShowsNoSelectionButTheWindowKeepsIt) {
+    CanvasState s;
+    ASSERT_TRUE(NewCanvas(s, 40, 30, 96, true));
+    s.doc.paperColour = 0xFFFFFF;
+    s.tools.toolSel = 0x800000FF;  // opaque blue tint
+    SelectAll(s);
+    RecomposeAll(s);
+    ASSERT_EQ(s.canvasImage.GetPixel(5, 5) & 0xFFFFFF, 0x0000FFu);
+    RecordingProgress p;
+    ASSERT_TRUE(SaveFile(s, dir_ / "sel.nbd", p));
+    RgbImage thumb;
+    ASSERT_EQ(ReadThumbnail(dir_ / "sel.nbd", thumb), ThumbnailResult::Ok);
+    EXPECT_EQ(thumb.GetPixel(5, 5) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(s.canvasImage.GetPixel(5, 5) & 0xFFFFFF, 0x0000FFu);
 }
 
 // The conversions of nibora2-cli: PNG -> document -> PNG -> document keeps the picture, and

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "doc/document_recorder.h"
+#include "session/selection_ops.h"
+#include "session/shape_operation.h"
 #include "session/undo_ops.h"
 #include "input/virtual_key.h"
 #include "pointer_fixture.h"
@@ -76,6 +78,7 @@ TEST_F(ToolStateTest, PressDecisionPicksTheDragState) {
         host.held.clear();
         CancelDrag(env);
         EXPECT_EQ(State(), DragState::Idle);
+        SelectNone(canvas);  // the selection brush selected under its press
     }
 }
 
@@ -134,6 +137,54 @@ TEST_F(ToolStateTest, SelectionPressInsideTheSelectionMovesIt) {
     EXPECT_EQ(canvas.selectionImage.GetPixel(108, 105), 0);
     EXPECT_EQ(canvas.selectionImage.GetPixel(101, 105), 255);
     host.held = {};
+}
+
+TEST_F(ToolStateTest, SelectionBrushPaintsTheSelectionAndAltRemoves) {
+    AddBrush(200);  // 20 px, anti-aliased edges
+    SetTool(kToolSelection, 0);
+    Drag(kButtonLeft, {{40, 100}, {70, 100}, {100, 100}, {130, 100}, {160, 100}});
+    ASSERT_TRUE(HasSelection(canvas));
+    // The layer is untouched and no undo step is made: only the selection changes.
+    EXPECT_EQ(canvas.doc.currentLayer->image.CountTiles(), 0);
+    EXPECT_EQ(canvas.undo.UndoCount(), 0);
+    // Overlapping dabs never lower what an earlier dab selected.
+    for (int x = 45; x <= 155; ++x) ASSERT_EQ(canvas.selectionImage.GetPixel(x, 100), 255) << x;
+    EXPECT_EQ(canvas.selectionImage.GetPixel(100, 130), 0);
+    const Box b = canvas.selectionBox;
+    EXPECT_LE(b.x1, 35);
+    EXPECT_GE(b.x2, 165);
+    EXPECT_LE(b.y1, 95);
+    EXPECT_GE(b.y2, 105);
+    EXPECT_FALSE(host.changed.empty());  // shown while painting
+
+    // Alt removes across the stroke; the rest stays.
+    host.held = {vk::kMenu};
+    Drag(kButtonLeft, {{100, 60}, {100, 100}, {100, 140}});
+    host.held = {};
+    EXPECT_EQ(canvas.selectionImage.GetPixel(100, 100), 0);
+    EXPECT_EQ(canvas.selectionImage.GetPixel(60, 100), 255);
+    // Removing everything ends the selection.
+    host.held = {vk::kMenu};
+    Drag(kButtonLeft, {{20, 100}, {100, 100}, {180, 100}});
+    Drag(kButtonLeft, {{20, 95}, {180, 95}});
+    Drag(kButtonLeft, {{20, 105}, {180, 105}});
+    host.held = {};
+    EXPECT_FALSE(HasSelection(canvas));
+}
+
+TEST_F(ToolStateTest, SelectionFollowsTheLayerMove) {
+    // A layer off the tile grid, partly at negative coordinates.
+    canvas.doc.currentLayer->image.MoveOrigin(-37, -5, true);
+    AddSelectionPolygon(canvas, WindowBoxPolygon(view, {10, 20}, {30, 40}), false);
+    ASSERT_TRUE(HasSelection(canvas));
+    const Box before = canvas.selectionBox;
+    SetTool(kToolMove);
+    Drag(kButtonLeft, {{100, 100}, {110, 104}, {87, 93}});
+    EXPECT_EQ(canvas.selectionImage.GetPixel(10 - 13, 20 - 7), 255);
+    EXPECT_EQ(canvas.selectionImage.GetPixel(25 - 13, 35 - 7), 255);
+    EXPECT_EQ(canvas.selectionImage.GetPixel(25, 35), 0);
+    EXPECT_EQ(canvas.selectionBox.x1, before.x1 - 13);
+    EXPECT_EQ(canvas.selectionBox.y2, before.y2 - 7);
 }
 
 TEST_F(ToolStateTest, PressIsIgnoredWhereTheWindowCannotTakeIt) {

@@ -114,6 +114,12 @@ bool SaveFile(CanvasState& state, const std::filesystem::path& path, Progress& p
     options.pauses.Sleep(50);
     progress.SetRange(state.doc.layers.Count());
     bool ok = false;
+    // The composed picture the document writers reduce to a thumbnail shows no selection.
+    RecomposeSelectionBox(state, false);
+    struct OverlayBack {
+        CanvasState& state;
+        ~OverlayBack() { RecomposeSelectionBox(state, true); }
+    } overlayBack{state};
     switch (SaveFormatFor(path)) {
         case SaveFormat::Nbd:
             ok = WriteDocument(state.doc, state.canvasImage, path, progress);

@@ -1,5 +1,6 @@
 #include "draw/draw_context.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -75,7 +76,8 @@ void SelectionWrite(DrawContext& dc, int x, int y, int v) {
     const int cur = sel->GetPixel(x, y);
     int want;
     switch (dc.drawType) {
-        case DrawType::Overlay: want = v; break;  // add
+        // Add: a brush's soft edge passing over selected pixels must not lower them.
+        case DrawType::Overlay: want = std::max(cur, v); break;
         case DrawType::Compare: want = 0; break;  // remove
         default: want = 255 - cur; break;         // invert
     }

@@ -8,6 +8,7 @@
 #include "session/fill_operation.h"
 #include "session/shape_operation.h"
 #include "session/rect_edit.h"
+#include "session/selection_brush.h"
 #include "session/selection_ops.h"
 #include "doc/document_ops.h"
 #include "doc/document_recorder.h"
@@ -390,20 +391,19 @@ void StartClosedStroke(ToolEnv& env) {
     bp.smoothingN = 0;
     bp.curve = 0;
     DrawContext& dc = s.drawContext;
-    dc.canvasWidth = s.doc.width;
-    dc.canvasHeight = s.doc.height;
-    dc.target = &s.workImage;
-    dc.pixelSink = PixelSink::SelectionWrite;
-    dc.drawType = DrawType::Overlay;  // add
-    dc.captureImage = nullptr;
-    dc.texture = nullptr;
-    dc.limitImage = dc.selectionImage = nullptr;
-    dc.errorFlags = 0;
-    dc.ClearDirty();
+    DirectToSelectionSink(s, s.workImage, DrawType::Overlay);  // add
     const PointerReading p = ReadPointer(env, false, false);
     BeginStroke(s.stroke, dc, StrokePoint{p.x, p.y, p.pressure});
     EnterDrag(env, DragState::ClosedStroke);
     env.tool.shapePoints.assign(1, Drag(env).anchor);
+}
+
+// The selection brush: Alt at the press removes, else it adds.
+void StartSelectionBrush(ToolEnv& env) {
+    const PointerReading p = ReadPointer(env, false, false);
+    const bool subtract = (Drag(env).pressMods & kModAlt) != 0;
+    if (BeginSelectionBrush(env.canvas, env.brushes, StrokePoint{p.x, p.y, p.pressure}, subtract))
+        EnterDrag(env, DragState::SelectionBrush);
 }
 
 void SelectionPress(ToolEnv& env, int sub) {
@@ -418,7 +418,7 @@ void SelectionPress(ToolEnv& env, int sub) {
         if (!inside && sub != 0) ClearSelection(env);
     }
     switch (sub) {
-        case 0: EnterDrag(env, DragState::SelectionBrush); break;
+        case 0: StartSelectionBrush(env); break;
         case 1: EnterDrag(env, DragState::BoxDrag, 3); break;
         case 2: EnterPolygonDrag(env, 2); break;
         case 3: EnterOutlineDrag(env, 2); break;
@@ -703,9 +703,9 @@ void MoveLayers(ToolEnv& env, ViewPoint from, ViewPoint to) {
     const int32_t tx = TruncToInt32(t.moveX), ty = TruncToInt32(t.moveY);
     if (tx == t.movedX && ty == t.movedY) return;
     env.canvas.doc.layers.MoveLayers(t.moveLayer, tx - t.movedX, ty - t.movedY, t.moveMode);
+    MoveSelectionWithLayers(env.canvas, tx - t.movedX, ty - t.movedY);
     t.movedX = tx;
     t.movedY = ty;
-    // A selection moves with the layers once selections exist.
     Repaint(env, UpdateCanvasBox(env.canvas, env.view, Box{0, 0, env.canvas.doc.width - 1, env.canvas.doc.height - 1}));
 }
 
@@ -1146,8 +1146,12 @@ bool ReleaseAction(ToolEnv& env) {
         case DragState::Outline: FinishOutline(env); break;
         case DragState::ClosedStroke: FinishClosedStroke(env); break;
         case DragState::FillWait: FinishFillWait(env); break;
+        case DragState::SelectionBrush: {
+            const PointerReading r = ReadPointer(env, false, false);
+            FinishSelectionBrush(env.canvas, StrokePoint{r.x, r.y, r.pressure}, (d.pressMods & kModAlt) != 0);
+            break;
+        }
         case DragState::RulerCentre:
-        case DragState::SelectionBrush:
         case DragState::Swallow:
         case DragState::Idle: break;
     }
@@ -1233,13 +1237,17 @@ void PointerMove(ToolEnv& env, bool fromMouse) {
             OutlineMove(env, p);
             break;
         case DragState::ClosedStroke: ClosedStrokeMove(env, p); break;
+        case DragState::SelectionBrush: {
+            const PointerReading r = ReadPointer(env, false, false);
+            MoveSelectionBrush(env.canvas, StrokePoint{r.x, r.y, r.pressure});
+            break;
+        }
         case DragState::Bezier: BezierMove(env, p); break;
         // Previews and actions of these drags come with their tools.
         case DragState::Spline:
         case DragState::Text:
         case DragState::RectEdit:
         case DragState::RulerCentre:
-        case DragState::SelectionBrush:
         case DragState::FillWait:
         case DragState::Swallow:
         case DragState::Idle: break;

@@ -6,12 +6,24 @@
 
 namespace nibora {
 
-void RecomposeRect(CanvasState& state, const Rect& rect) {
+namespace {
+
+void Recompose(CanvasState& state, const Rect& rect, bool withOverlay) {
     RecomposeRect(state.doc, state.canvasImage, rect, state.workImageMoving ? &state.workImage : nullptr);
-    if (state.selectionValid && state.selectionImage.HasTable()) {
+    if (withOverlay && state.selectionValid && state.selectionImage.HasTable()) {
         const uint32_t colour = state.tools.toolSel;
         state.selectionImage.BlendDisplay(state.canvasImage, rect, colour & 0xFFFFFF, static_cast<int>(colour >> 24));
     }
+}
+
+}  // namespace
+
+void RecomposeRect(CanvasState& state, const Rect& rect) { Recompose(state, rect, true); }
+
+void RecomposeSelectionBox(CanvasState& state, bool withOverlay) {
+    if (!state.selectionValid || !state.selectionImage.HasTable() || state.canvasImage.Empty()) return;
+    const Box box = IntersectBox(state.selectionBox, Box{0, 0, state.doc.width - 1, state.doc.height - 1});
+    if (!box.Empty()) Recompose(state, Rect::FromBox(box), withOverlay);
 }
 
 void ShowCanvasBox(CanvasState& state, Box box, bool show) {

@@ -20,6 +20,10 @@ std::optional<Rect> UpdateCanvasBox(CanvasState& state, ViewState& view, const B
 // Recomposes the rect of canvasImage from the document, with the pixels of a selection
 // being moved over the current layer and the selection's tinted overlay.
 void RecomposeRect(CanvasState& state, const Rect& rect);
+// Recomposes the selection's box (clipped to the canvas) with the tinted overlay or
+// without it: the document writers take their thumbnail from canvasImage, where the
+// overlay has no place.
+void RecomposeSelectionBox(CanvasState& state, bool withOverlay);
 // Recomposes box (clipped to the canvas) and tells the edit observer, which shows it at
 // once with show.
 void ShowCanvasBox(CanvasState& state, Box box, bool show);

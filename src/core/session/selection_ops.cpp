@@ -94,7 +94,7 @@ void AddSelectionPolygon(CanvasState& s, Polygon polygon, bool subtract) {
     DrawContext& dc = s.drawContext;
     dc.canvasWidth = s.doc.width;
     dc.canvasHeight = s.doc.height;
-    dc.drawType = DrawType::Overlay;  // SelectionWrite: store the value given
+    dc.drawType = subtract ? DrawType::Compare : DrawType::Overlay;  // SelectionWrite: remove or add
     dc.ClearDirty();
     ScanPolygon(dc, s.selectionImage, polygon, subtract ? 0 : 255, PixelSink::SelectionWrite);
     const Box changed = dc.dirtyValid ? Box{dc.dirtyX1, dc.dirtyY1, dc.dirtyX2, dc.dirtyY2} : Box{};
@@ -194,6 +194,13 @@ void DropSelectionMove(CanvasState& s) {
     s.workImageMoving = false;
     EndDraw(s);
     ShowCanvasBox(s, UnionBox(m.oldBox, s.selectionBox), true);
+}
+
+void MoveSelectionWithLayers(CanvasState& s, int dx, int dy) {
+    if (!HasSelection(s) || (dx == 0 && dy == 0)) return;
+    s.selectionImage.MoveOrigin(dx, dy, true);
+    const Box b = s.selectionBox;
+    s.selectionBox = Box{b.x1 + dx, b.y1 + dy, b.x2 + dx, b.y2 + dy};
 }
 
 void SetSelectionFromMask(CanvasState& s, const RgbImage* image, const GreyImage* mask, const Rect& rect,

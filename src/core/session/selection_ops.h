@@ -52,6 +52,9 @@ void MoveSelectionBy(CanvasState& s, const ViewState& view, ViewPoint p, ViewPoi
 // Puts the lifted pixels down where the selection now is and closes the undo step.
 void DropSelectionMove(CanvasState& s);
 
+// The layer-move tool moved the layers by (dx, dy) canvas pixels: the selection follows.
+void MoveSelectionWithLayers(CanvasState& s, int dx, int dy);
+
 // Sets the selection to rect (canvas): with image (rect-sized) its pixels are written into
 // the current layer first, as one undo step, taking the value from alpha with useAlpha,
 // else from the darkness; mask (rect-sized) marks the selected pixels with its non-zero
