@@ -25,6 +25,7 @@
 #include "app/text_table.h"
 #include "filter_dialog.h"
 #include "layer_settings_dialog.h"
+#include "new_image_dialog.h"
 #include "session/canvas_transform.h"
 #include "session/settings.h"
 
@@ -66,6 +67,12 @@ QString Dialogs::Text(int dialog, int control) const {
 QString Dialogs::Text(int dialog, int control, std::string_view builtin) const {
     if (!texts_) return QString::fromUtf8(builtin.data(), static_cast<qsizetype>(builtin.size()));
     return QString::fromStdString(texts_->Text(dialog, control, builtin));
+}
+
+QString Dialogs::ErrorText(int textId) const {
+    if (texts_) return QString::fromStdString(texts_->ErrorText(textId));
+    const std::string_view text = BuiltinText(textId);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QStringList Dialogs::ListEntries(int dialog, int control, int textId) const {
@@ -140,27 +147,9 @@ void Dialogs::Error(QWidget* parent, const QString& text) {
 
 void Dialogs::Warning(QWidget* parent, const QString& text) { Error(parent, text); }
 
-bool Dialogs::AskNewImage(QWidget* parent, int& width, int& height, int& dpi) {
-    using namespace new_image_dialog;
-    QDialog dialog(parent);
-    dialog.setObjectName(QString::number(kDialog));
-    dialog.setWindowTitle(Text(kDialog, kDialogCaption));
-    auto* form = new QFormLayout(&dialog);
-    QSpinBox* w = Field(&dialog, kWidth, 1, 9999, width);
-    QSpinBox* h = Field(&dialog, kHeight, 1, 9999, height);
-    QSpinBox* d = Field(&dialog, kDpi, 1, 9999, dpi);
-    form->addRow(Label(&dialog, *this, kDialog, kWidthLabel), w);
-    form->addRow(Label(&dialog, *this, kDialog, kHeightLabel), h);
-    form->addRow(Label(&dialog, *this, kDialog, kDpiLabel), d);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    form->addRow(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    width = w->value();
-    height = h->value();
-    dpi = d->value();
-    return true;
+bool Dialogs::AskNewImage(QWidget* parent, Settings& settings) {
+    NewImageDialog dialog(parent, *this, settings);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 bool Dialogs::AskCanvasSize(QWidget* parent, int& width, int& height, int& anchor) {

@@ -15,6 +15,7 @@ class QWidget;
 
 namespace nibora {
 class TextTable;
+struct Settings;
 struct FilterDialogSpec;
 struct FilterValues;
 }
@@ -29,6 +30,9 @@ public:
 
     // The language table the dialogs take their texts from; null: the built-in texts.
     void UseTexts(const TextTable* texts) { texts_ = texts; }
+    const TextTable* Texts() const { return texts_; }
+    // The error message box text of a text number.
+    QString ErrorText(int textId) const;
     // The text of a dialog's caption or control.
     QString Text(int dialog, int control) const;
     // The same for a control whose built-in text is given (dialogs built from a description).
@@ -51,8 +55,9 @@ public:
     virtual void Warning(QWidget* parent, const QString& text);
     // The merged-PSD dialog: 1-bit black and white or 8-bit grey; false when cancelled.
     virtual bool AskMergedPsd(QWidget* parent, bool& eightBit);
-    // The new-image dialog: size and DPI; false when cancelled.
-    virtual bool AskNewImage(QWidget* parent, int& width, int& height, int& dpi);
+    // The new image dialog on the recent and registered sizes and LastDPI; on OK the size
+    // is recent entry 0 and the DPI LastDPI. False when cancelled.
+    virtual bool AskNewImage(QWidget* parent, Settings& settings);
     // The canvas size: width and height 1..9999 and one of nine anchors (0 top-left ..
     // 8 bottom-right, row by row); false when cancelled.
     virtual bool AskCanvasSize(QWidget* parent, int& width, int& height, int& anchor);

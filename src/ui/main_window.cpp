@@ -29,6 +29,7 @@
 #include "session/filter_session.h"
 #include "view/view_commands.h"
 #include "app/menu_model.h"
+#include "app/new_image_size.h"
 #include "application.h"
 #include "autosave_controller.h"
 #include "canvas_area.h"
@@ -543,8 +544,9 @@ void MainWindow::MergedPsdFlow() {
 }
 
 void MainWindow::NewDocument() {
-    int w = app_.State().doc.width, h = app_.State().doc.height, dpi = app_.State().doc.dpi;
-    if (!app_.Ui().AskNewImage(this, w, h, dpi)) return;
+    Settings& cfg = app_.Config();
+    if (!app_.Ui().AskNewImage(this, cfg)) return;
+    const int w = SizeWidth(cfg.recentNew[0]), h = SizeHeight(cfg.recentNew[0]), dpi = cfg.env.lastDpi;
     if (!ModifiedCheck()) return;
     if (const int message = NewDocumentOrBlank(app_.State(), w, h, dpi).MessageId()) app_.ShowError(message);
     QString none;

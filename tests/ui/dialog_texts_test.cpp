@@ -67,8 +67,7 @@ private slots:
             app.ChooseLanguage(c.language);
             Seen seen;
             InspectNextDialog(seen, {QStringLiteral("1101"), QStringLiteral("1102"), QStringLiteral("1103")});
-            int w = 400, h = 400, dpi = 96;
-            QVERIFY(!app.Ui().AskNewImage(app.Window(), w, h, dpi));
+            QVERIFY(!app.Ui().AskNewImage(app.Window(), app.Config()));
             QCOMPARE(seen.caption, c.caption);
             QCOMPARE(seen.labels, c.newImage);
 

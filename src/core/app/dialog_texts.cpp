@@ -9,6 +9,9 @@ constexpr DialogText kNewImage[] = {
     {new_image_dialog::kWidthLabel, "幅"},
     {new_image_dialog::kHeightLabel, "高さ"},
     {new_image_dialog::kDpiLabel, "DPI"},
+    {new_image_dialog::kPaperButton, "規定ｻｲｽﾞ"},
+    {new_image_dialog::kRecentButton, "履歴"},
+    {new_image_dialog::kRegisteredButton, "登録ﾘｽﾄ"},
 };
 
 constexpr DialogText kSave[] = {

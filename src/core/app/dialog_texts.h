@@ -22,12 +22,21 @@ struct DialogTexts {
 
 inline constexpr int kDialogCaption = 0;
 
-// The new image dialog: size fields and their labels.
+// The new image dialog: size fields in pixels and centimetres, the DPI, the buttons of the
+// paper sizes, recent sizes and registered sizes with their menu ids.
 namespace new_image_dialog {
 inline constexpr int kDialog = 505;
 inline constexpr int kWidth = 1201;
 inline constexpr int kHeight = 1202;
+inline constexpr int kWidthCm = 1203;
+inline constexpr int kHeightCm = 1204;
 inline constexpr int kDpi = 1301;
+inline constexpr int kPaperButton = 1051;
+inline constexpr int kRecentButton = 1052;
+inline constexpr int kRegisteredButton = 1053;
+inline constexpr int kRecentFirst = 20000;      // recent sizes 20000..20005
+inline constexpr int kRegisteredFirst = 21000;  // registered sizes 21000..21007
+inline constexpr int kRegisterFirst = 21100;    // "<- set" 21100..21107
 inline constexpr int kWidthLabel = 1101;
 inline constexpr int kHeightLabel = 1102;
 inline constexpr int kDpiLabel = 1103;
