@@ -187,6 +187,39 @@ TEST_F(ToolStateTest, SelectionFollowsTheLayerMove) {
     EXPECT_EQ(canvas.selectionBox.y2, before.y2 - 7);
 }
 
+TEST_F(ToolStateTest, RectEditDragShowsItsBandAndFlipsWhatItShowed) {
+    SetTool(kToolRectEdit, 0);  // flip left-right
+    canvas.doc.currentLayer->image.SetPixelRaw(20, 40, 200);
+    Press(kButtonLeft, {20, 30});
+    MoveTo({60, 50});
+    ASSERT_TRUE(tool.maskShown);
+    const BitImage& m = tool.previewMask;
+    EXPECT_TRUE(m.GetBit(40, 30));   // top edge
+    EXPECT_TRUE(m.GetBit(60, 40));   // right edge
+    EXPECT_FALSE(m.GetBit(40, 40));  // inside
+    EXPECT_FALSE(m.GetBit(40, 70));
+    host.held = {vk::kControl};      // square: the height grows to the width, downward
+    MoveTo({60, 50});
+    EXPECT_TRUE(m.GetBit(40, 70));
+    EXPECT_FALSE(m.GetBit(40, 50));
+    Release(kButtonLeft, {60, 50});
+    host.held = {};
+    EXPECT_FALSE(tool.maskShown);
+    EXPECT_EQ(State(), DragState::Idle);
+    EXPECT_EQ(canvas.doc.currentLayer->image.GetPixel(20, 40), 0);
+    EXPECT_EQ(canvas.doc.currentLayer->image.GetPixel(60, 40), 200);
+
+    // Zoomed in, the band's right and bottom edges lie one canvas pixel further out.
+    SetZoom(view, canvas.canvasImage, 200, false, false);
+    const ViewPoint a = view.CanvasToWindow(95, 95), b = view.CanvasToWindow(105, 100);
+    Press(kButtonLeft, a);
+    MoveTo(b);
+    const ViewPoint right = view.CanvasToWindow(106, 97), inside = view.CanvasToWindow(105, 97);
+    EXPECT_TRUE(m.GetBit(right.x, right.y));
+    EXPECT_FALSE(m.GetBit(inside.x, inside.y));
+    CancelDrag(env);
+}
+
 TEST_F(ToolStateTest, PressIsIgnoredWhereTheWindowCannotTakeIt) {
     struct BlockedHost : FakePointerHost {
         bool modal = false, otherCapture = false, over = true;

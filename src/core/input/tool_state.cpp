@@ -553,7 +553,9 @@ void ToolPress(ToolEnv& env, bool eraser, bool fromMouse) {
         case kToolText: break;
         case kToolMove: StartLayerMove(env); break;
         case kToolCanvasRotate: StartRotate(env); break;
-        case kToolRectEdit: EnterDrag(env, DragState::RectEdit, static_cast<uint8_t>(sub)); break;
+        case kToolRectEdit:
+            if (PreparePreviewMask(env)) EnterDrag(env, DragState::RectEdit, static_cast<uint8_t>(sub));
+            break;
         case kToolSelection: SelectionPress(env, sub); break;
         case kToolEyedropper: PickDensity(env); break;
     }
@@ -1021,22 +1023,46 @@ void FinishLayerMove(ToolEnv& env) {
     if (t.movedX != 0 || t.movedY != 0) env.host.LayersChanged();
 }
 
-// The rectangle-edit release: the canvas box from the press to here (square with Ctrl,
-// the shorter side grown toward the pointer), clipped to the canvas, then the sub-type's
-// operation.
-void FinishRectEdit(ToolEnv& env) {
-    const DragRecord& d = Drag(env);
+// The rectangle-edit canvas box from the press to window point cur (square with Ctrl,
+// the shorter side grown toward the pointer).
+Box RectEditDragBox(const ToolEnv& env, ViewPoint cur, bool square) {
+    const DragRecord& d = env.tool.drag;
     const ViewPoint a = env.view.WindowToCanvas(d.anchor.x, d.anchor.y);
-    const ViewPoint cur = env.host.CursorPos();
     const ViewPoint b = env.view.WindowToCanvas(cur.x, cur.y);
     Box box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-    if (d.pressMods & kModCtrl) {
+    if (square) {
         if (box.Width() < box.Height()) {
             if (b.x < a.x) box.x1 = box.x2 - box.Height() + 1; else box.x2 = box.x1 + box.Height() - 1;
         } else {
             if (b.y < a.y) box.y1 = box.y2 - box.Width() + 1; else box.y2 = box.y1 + box.Width() - 1;
         }
     }
+    return box;
+}
+
+// The band of the rectangle-edit drag: the outline through the window corners of the
+// canvas box, its right and bottom edges one pixel further out unless the zoom is 100 %.
+void RectEditMove(ToolEnv& env, ViewPoint p) {
+    const Box box = RectEditDragBox(env, p, KeyDown(env, vk::kControl));
+    const int more = env.view.zoom == 100 ? 0 : 1;
+    const ViewPoint corners[4] = {
+        env.view.CanvasToWindow(box.x1, box.y1), env.view.CanvasToWindow(box.x2 + more, box.y1),
+        env.view.CanvasToWindow(box.x2 + more, box.y2 + more), env.view.CanvasToWindow(box.x1, box.y2 + more)};
+    ShowMask(env, [&](BitImage& m) {
+        for (int i = 0; i < 4; ++i) {
+            const ViewPoint a = corners[i], b = corners[(i + 1) % 4];
+            m.BitLine(a.x, a.y, b.x, b.y);
+        }
+    });
+}
+
+// The rectangle-edit release: the dragged box clipped to the canvas, then the sub-type's
+// operation.
+void FinishRectEdit(ToolEnv& env) {
+    const DragRecord& d = Drag(env);
+    HideMask(env);
+    // Ctrl as the band showed it last.
+    Box box = RectEditDragBox(env, env.host.CursorPos(), KeyDown(env, vk::kControl));
     box = RectEditBox(env.canvas, box);
     if (box.Empty()) return;
     switch (static_cast<RectEditMode>(d.dragSub)) {
@@ -1245,8 +1271,8 @@ void PointerMove(ToolEnv& env, bool fromMouse) {
         case DragState::Bezier: BezierMove(env, p); break;
         // Previews and actions of these drags come with their tools.
         case DragState::Spline:
+        case DragState::RectEdit: RectEditMove(env, p); break;
         case DragState::Text:
-        case DragState::RectEdit:
         case DragState::RulerCentre:
         case DragState::FillWait:
         case DragState::Swallow:
