@@ -16,6 +16,10 @@
 #include "document_controller.h"
 #include "draw/brush_list_file.h"
 #include "draw/default_brushes.h"
+#include "draw/freetype_glyph_source.h"
+#include "draw/text_render.h"
+#include "canvas_widget.h"
+#include "input/text_placing.h"
 #include "main_window.h"
 
 namespace nibora::ui {
@@ -108,6 +112,12 @@ bool Application::StartUp(const QStringList& arguments) {
 
     LoadLists();
 
+    glyphs_ = std::make_unique<FreeTypeGlyphSource>();
+    fonts_ = glyphs_->ListFonts();
+    textTool_.glyphs = glyphs_.get();
+    textTool_.settings = &settings_.text;
+    ResolveTextFace(settings_.text, fonts_, *glyphs_);
+
     // One generator for the drawing engine, seeded from the clock at start-up.
     const auto seed = static_cast<uint32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -136,6 +146,10 @@ void Application::Shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
     if (window_) window_->StoreLayout();
+    if (textTool_.placing) {
+        ToolEnv env = window_->Canvas()->Env();
+        FinishTextPlacing(env, false);
+    }
     KeepSessionSettings(state_, settings_);
     PrepareConfigDir(paths_);
     WriteSettings(ConfigFile("config.ini"), settings_, layout_);

@@ -13,9 +13,11 @@
 #include "session/settings.h"
 #include "app/text_table.h"
 #include "draw/brush_list.h"
+#include "draw/glyph_source.h"
 #include "draw/gradation_list.h"
 #include "input/key_table.h"
 #include "input/tool_state.h"
+#include "session/text_tool.h"
 #include "view/view_state.h"
 
 namespace nibora::ui {
@@ -58,6 +60,9 @@ public:
     GradationList& Gradations() { return gradations_; }
     KeyTable& Keys() { return keys_; }
     ToolState& Tool() { return tool_; }
+    // The text tool: the installed fonts, the font list (built at start-up), the text.
+    TextTool& TextPlacing() { return textTool_; }
+    const std::vector<FontEntry>& FontList() const { return fonts_; }
     MainWindow* Window() { return window_.get(); }
     AutosaveController* Autosave() { return autosave_.get(); }
     Dialogs& Ui() { return *dialogs_; }
@@ -98,6 +103,9 @@ private:
     CanvasState state_;
     ViewState view_;
     ToolState tool_;
+    std::unique_ptr<GlyphSource> glyphs_;
+    std::vector<FontEntry> fonts_;
+    TextTool textTool_;
     std::unique_ptr<Dialogs> dialogs_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<AutosaveController> autosave_;

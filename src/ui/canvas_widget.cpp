@@ -39,7 +39,8 @@ CanvasWidget::CanvasWidget(Application& app, MainWindow& window, QWidget* parent
 
 ToolEnv CanvasWidget::Env() {
     return ToolEnv{app_.State(), app_.View(),  app_.Config().env, app_.Brushes(),
-                   app_.Keys(),  app_.Tool(),  *this,             &app_.Gradations().current};
+                   app_.Keys(),  app_.Tool(),  *this,             &app_.Gradations().current,
+                   &app_.TextPlacing()};
 }
 
 namespace {
@@ -310,6 +311,20 @@ void CanvasWidget::CanvasResized() {
     app_.View().ResetViewOrigin(s.doc.width, s.doc.height);
     window_.UpdateStatusTexts();
     window_.RefreshAll();
+}
+
+void CanvasWidget::TextPlacingStarted() {
+    // Holding the key of the text tool's "key + press" sends the focus to the preview switch.
+    class Held final : public HeldKeys {
+    public:
+        explicit Held(const CanvasWidget& w) : w_(w) {}
+        bool IsHeld(int code) const override { return w_.KeyHeld(code); }
+
+    private:
+        const CanvasWidget& w_;
+    };
+    constexpr int kHeldTextTool = 1408;
+    window_.OpenTextDialog(HeldCommand(app_.Keys(), Held(*this), kHeldTextTool, kHeldTextTool) >= 0);
 }
 
 void CanvasWidget::ShowMessage(int textId) { app_.ShowError(textId); }

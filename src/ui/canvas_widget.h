@@ -49,6 +49,7 @@ public:
     void ShowStatusText(const std::string& text) override;
     void SetCursorShape(PointerCursor cursor) override;
     void Undo() override;
+    void TextPlacingStarted() override;
     Progress* StatusProgress() override;
     void ProgressDone() override;
     bool AskScaleRotate(const Box& box, double& scale, double& angle) override;

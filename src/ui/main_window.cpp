@@ -35,6 +35,7 @@
 #include "canvas_area.h"
 #include "canvas_widget.h"
 #include "clipboard.h"
+#include "text_dialog.h"
 #include "dialogs.h"
 #include "filter_dialog.h"
 #include "document_controller.h"
@@ -427,6 +428,8 @@ void MainWindow::LayersChanged() { layerWindow_->LayersChanged(); }
 
 void MainWindow::RefreshDocument(const QString* path) {
     CanvasState& s = app_.State();
+    // A text being placed belongs to the document that was there.
+    if (textDialog_ && app_.TextPlacing().placing) textDialog_->Finish(false);
     if (path) {
         app_.documentPath = *path;
         UpdateTitle();
@@ -719,6 +722,11 @@ void MainWindow::showEvent(QShowEvent* event) {
         app_.View().ResetViewOrigin(s.doc.width, s.doc.height);
         RefreshAll();
     });
+}
+
+void MainWindow::OpenTextDialog(bool focusPreview) {
+    if (!textDialog_) textDialog_ = new TextDialog(app_, *Canvas(), this);
+    textDialog_->Open(focusPreview);
 }
 
 }  // namespace nibora::ui

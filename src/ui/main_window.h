@@ -28,6 +28,7 @@ class LayerWindow;
 class ToolWindow;
 class OptionWindow;
 class BrushWindow;
+class TextDialog;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -86,6 +87,10 @@ public:
     void ShowFromLayout();
     void StoreLayout();
 
+    // The text tool's dialog for a new placing (made on first use).
+    void OpenTextDialog(bool focusPreview);
+    TextDialog* TextInput() const { return textDialog_; }
+
     QAction* Action(int command) const;
     QLabel* StatusPart(int i) const { return status_[i]; }
     QMenu* RecentMenu() const { return recentMenu_; }
@@ -123,6 +128,7 @@ private:
     ToolWindow* toolWindow_ = nullptr;
     OptionWindow* optionWindow_ = nullptr;
     BrushWindow* brushWindow_ = nullptr;
+    TextDialog* textDialog_ = nullptr;
     QLabel* status_[4] = {};
     QProgressBar* statusProgress_ = nullptr;
     std::map<int, QAction*> actions_;

@@ -275,7 +275,7 @@ QWidget* OptionWindow::BuildRulerPage() {
     }
     row->addStretch(1);
     connect(types, &QButtonGroup::idClicked, this, [this](int t) {
-        app_.Tool().rulerType = static_cast<uint8_t>(t);
+        app_.Tool().ruler.rulerType = static_cast<RulerType>(t);
         Refresh();
     });
     grid->addWidget(strip, 0, 0, 1, 2);
@@ -408,7 +408,7 @@ QWidget* OptionWindow::BuildSettingsPage() {
 
 void OptionWindow::RefreshFixedPages() {
     QWidget* ruler = Page(option_page::kRuler);
-    const int type = app_.Tool().rulerType;
+    const int type = static_cast<int>(app_.Tool().ruler.rulerType);
     if (auto* b = ruler->findChild<QToolButton*>(QStringLiteral("ruler%1").arg(type))) b->setChecked(true);
     const QStringList names = app_.Ui().ListEntries(option_page::kRuler, 3000, kRulerNames);
     ruler->findChild<QLabel*>(QStringLiteral("1101"))->setText(type < names.size() ? names[type] : QString());

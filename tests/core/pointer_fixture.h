@@ -117,7 +117,7 @@ struct PointerFixture {
     KeyTable keys;
     ToolState tool;
     FakePointerHost host;
-    ToolEnv env{canvas, view, settings.env, brushes, keys, tool, host};
+    ToolEnv env{canvas, view, settings.env, brushes, keys, tool, host, nullptr};
 };
 
 }  // namespace nibora

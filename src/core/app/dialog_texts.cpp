@@ -192,6 +192,22 @@ constexpr DialogText kCanvasScale[] = {
     {canvas_scale_dialog::kMethodLabel, "補間方法"},
 };
 
+constexpr DialogText kText[] = {
+    {kDialogCaption, "テキスト [ﾃｷｽﾄ欄でAlt+矢印ｷｰ:1px移動]"},
+    {text_dialog::kDraw, "描画"},
+    {text_dialog::kCancel, "ｷｬﾝｾﾙ"},
+    {text_dialog::kBold, "太字"},
+    {text_dialog::kItalic, "斜体"},
+    {text_dialog::kVertical, "縦書き"},
+    {text_dialog::kAntiAlias, "ｱﾝﾁｴｲﾘｱｽ"},
+    {text_dialog::kHalfWidth, "半角文字は横書き"},
+    {text_dialog::kPreview, "プレビュー"},
+    {text_dialog::kFontLabel, "ﾌｫﾝﾄ"},
+    {text_dialog::kSizeLabel, "ｻｲｽﾞ"},
+    {text_dialog::kCharSpaceLabel, "文字間隔"},
+    {text_dialog::kLineSpaceLabel, "行間隔"},
+};
+
 constexpr DialogTexts kDialogs[] = {
     {canvas_size_dialog::kDialog, kCanvasSize},
     {dpi_dialog::kDialog, kDpiChange},
@@ -223,6 +239,7 @@ constexpr DialogTexts kDialogs[] = {
     {531, kSelectionPage},
     {545, kSettingsPage},
     {merged_psd_dialog::kDialog, kMergedPsd},
+    {text_dialog::kDialog, kText},
 };
 
 }  // namespace

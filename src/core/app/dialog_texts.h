@@ -141,6 +141,29 @@ inline constexpr int kOneBit = 1351;
 inline constexpr int kEightBit = 1352;
 }  // namespace merged_psd_dialog
 
+// The text tool's modeless dialog.
+namespace text_dialog {
+inline constexpr int kDialog = 542;
+inline constexpr int kDraw = 1;
+inline constexpr int kCancel = 2;
+inline constexpr int kBold = 1001;
+inline constexpr int kItalic = 1002;
+inline constexpr int kVertical = 1003;
+inline constexpr int kAntiAlias = 1004;
+inline constexpr int kHalfWidth = 1005;
+inline constexpr int kPreview = 1006;
+inline constexpr int kFontLabel = 1101;
+inline constexpr int kSizeLabel = 1102;
+inline constexpr int kCharSpaceLabel = 1103;
+inline constexpr int kLineSpaceLabel = 1104;
+inline constexpr int kUsedFont = 1105;  // the family the face resolves to (no text of its own)
+inline constexpr int kSize = 1201;
+inline constexpr int kCharSpace = 1202;
+inline constexpr int kLineSpace = 1203;
+inline constexpr int kText = 1204;
+inline constexpr int kFont = 1301;
+}  // namespace text_dialog
+
 // Every dialog's texts.
 std::span<const DialogTexts> AllDialogTexts();
 // The built-in text of a dialog's caption or control; empty when the tables have none.

@@ -57,6 +57,8 @@ public:
     virtual void Undo() = 0;
     // The current brush or its size or density changed: update the brush window.
     virtual void BrushChanged() {}
+    // The text tool's first press began placing a text: open the text dialog.
+    virtual void TextPlacingStarted() {}
     // The status bar's progress bar for fills and gradations (shown while the returned
     // object lives in use, hidden after ProgressDone); null when there is none.
     virtual Progress* StatusProgress() { return nullptr; }

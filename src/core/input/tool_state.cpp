@@ -18,6 +18,7 @@
 #include "draw/brush_list.h"
 #include "input/key_table.h"
 #include "input/pointer_host.h"
+#include "input/text_placing.h"
 #include "input/virtual_key.h"
 #include "view/rubber_band.h"
 #include "view/view_commands.h"
@@ -176,12 +177,28 @@ void MaskPolyline(BitImage& m, const std::vector<ViewPoint>& points, bool vertic
     }
 }
 
+void HideCross(ToolEnv& env) {
+    ToolState& t = env.tool;
+    if (!t.crossShown) return;
+    Repaint(env, InvertCross(env.view.windowBuffer, t.crossAt));
+    t.crossShown = false;
+}
+
+void ShowCross(ToolEnv& env, ViewPoint at) {
+    HideCross(env);
+    ToolState& t = env.tool;
+    t.crossAt = at;
+    Repaint(env, InvertCross(env.view.windowBuffer, at));
+    t.crossShown = true;
+}
+
 void HideRubberBands(ToolEnv& env) {
     HideLine(env);
     HideCircle(env);
     HideBox(env);
     HideEllipse(env);
     HideMask(env);
+    HideCross(env);
 }
 
 // ---- messages -----------------------------------------------------------------------
@@ -250,10 +267,20 @@ ViewPoint PointerWindowPos(const ToolEnv& env) {
     return env.host.CursorPos();
 }
 
+// A free line's press point chooses the guide curve of the stroke; the dot pen's point is
+// floored to whole pixels first.
+void BeginRulerLine(ToolEnv& env, bool dot) {
+    RulerState& r = env.tool.ruler;
+    if (!r.Active()) return;
+    const PointerReading p = ReadPointer(env, false, false);
+    BeginRulerStroke(r, dot ? RulerPointF{std::floor(p.x), std::floor(p.y)} : RulerPointF{p.x, p.y});
+}
+
 void StartBrushLine(ToolEnv& env, int brushIndex) {
     ToolState& t = env.tool;
     if (!env.canvas.doc.currentLayer) return;
     t.brushIndex = brushIndex;
+    BeginRulerLine(env, false);
     const PointerReading p = ReadPointer(env, true, false);
     PressStroke(env.canvas, env.brushes, StrokePoint{p.x, p.y, p.pressure},
                 StrokeBrush{brushIndex, true, Drag(env).eraserEnd != 0});
@@ -273,7 +300,8 @@ void StartDotLine(ToolEnv& env, bool onePixelEraser) {
         dc.thinLine = false;
     }
     BeginDraw(s);
-    const PointerReading p = ReadPointer(env, true, false);
+    BeginRulerLine(env, true);
+    const PointerReading p = ReadPointer(env, true, env.tool.ruler.Active());
     dc.ClearDirty();
     StartDotLine(env.tool.dotLine, dc, p.ix, p.iy, dc.plotKind, dc.thinLine);
     EndStep(s, true);
@@ -450,15 +478,21 @@ void ClosedFillPress(ToolEnv& env, int sub) {
 
 // Alt with a ruler: the press sets the ruler instead of drawing.
 void RulerPress(ToolEnv& env) {
-    switch (env.tool.rulerType) {
-        case 1: EnterDrag(env, DragState::LineDrag, 2); break;  // parallel lines: angle
-        case 2: EnterDrag(env, DragState::LineDrag, 3); break;  // grid: angle
-        case 3:                                                   // concentrated lines: centre
-        case 4:                                                   // circle: centre
+    switch (env.tool.ruler.rulerType) {
+        case RulerType::Parallel: EnterDrag(env, DragState::LineDrag, 2); break;
+        case RulerType::Grid: EnterDrag(env, DragState::LineDrag, 3); break;
+        case RulerType::Concentrated:
+        case RulerType::Circle: {
+            // The centre is set at the press; a cross marks it until the release.
             EnterDrag(env, DragState::RulerCentre);
+            const ViewPoint p = Drag(env).anchor;
+            const ViewPoint c = env.view.WindowToCanvas(p.x, p.y);
+            SetRulerCentre(env.tool.ruler, RulerPointI{c.x, c.y});
+            ShowCross(env, p);
             break;
-        case 5: EnterDrag(env, DragState::EllipseDrag, 2); break;
-        default: break;
+        }
+        case RulerType::Ellipse: EnterDrag(env, DragState::EllipseDrag, 2); break;
+        case RulerType::Off: break;
     }
 }
 
@@ -470,7 +504,7 @@ void BrushDotPress(ToolEnv& env, ToolId tool, int registeredBrush, bool eraser, 
     if (sub < 0) sub = Draw(env).toolDrawType[static_cast<int>(tool)];
     if (registeredBrush >= 0) sub = 0;
 
-    if (env.tool.rulerType != 0 && (d.pressMods & kModAlt)) {
+    if (env.tool.ruler.Active() && (d.pressMods & kModAlt)) {
         RulerPress(env);
         return;
     }
@@ -550,7 +584,7 @@ void ToolPress(ToolEnv& env, bool eraser, bool fromMouse) {
         // The text tool places its text in state Text, which its input window ends; both
         // come with the text tool. Until then the press does nothing, so no drag is left
         // waiting for a window that does not exist.
-        case kToolText: break;
+        case kToolText: PressText(env); break;
         case kToolMove: StartLayerMove(env); break;
         case kToolCanvasRotate: StartRotate(env); break;
         case kToolRectEdit:
@@ -656,7 +690,7 @@ void FurtherClick(ToolEnv& env) {
     DragRecord& d = Drag(env);
     const ViewPoint p = env.host.CursorPos();
     switch (d.dragState) {
-        case DragState::Text: break;  // moving the text comes with the text tool
+        case DragState::Text: PressText(env); break;  // the text moves to the click
         case DragState::MultiClick: {
             HideLine(env);
             const ViewPoint click = ClickPoint(env, p);
@@ -753,7 +787,8 @@ void BrushLineMove(ToolEnv& env) {
 
 void DotLineMove(ToolEnv& env) {
     CanvasState& s = env.canvas;
-    const PointerReading p = ReadPointer(env, true, false);
+    // Snapped dot-pen points are rounded to the nearest pixel, free ones truncated.
+    const PointerReading p = ReadPointer(env, true, env.tool.ruler.Active());
     s.drawContext.ClearDirty();
     DotLineTo(env.tool.dotLine, s.drawContext, p.ix, p.iy);
     EndStep(s, true);
@@ -918,7 +953,16 @@ void FinishEllipse(ToolEnv& env) {
             FillEllipseShape(env.canvas, tool, style, env.view, d.anchor, d.current);
             break;
         }
-        default: break;  // 2: the ellipse ruler comes with the rulers
+        case 2: {
+            // The ellipse ruler: half-axes from the drag, the view's turn as it is now.
+            const ViewState& v = env.view;
+            const ViewPointF c = v.WindowToCanvasF(d.anchor.x, d.anchor.y);
+            const RulerViewTurn turn{v.trig.cosNeg, v.trig.sinNeg, v.trig.cosPos, v.trig.sinPos, v.mirrored};
+            SetRulerEllipse(env.tool.ruler, d.current.x - d.anchor.x, d.current.y - d.anchor.y, v.trig.invScale,
+                            RulerPointF{c.x, c.y}, turn);
+            break;
+        }
+        default: break;
     }
 }
 
@@ -1146,7 +1190,12 @@ bool ReleaseAction(ToolEnv& env) {
                     ShowBezierPreview(env);
                     return false;
                 case 2:
-                case 3: break;  // ruler angles: set with the rulers
+                case 3: {
+                    const ViewPointF a = env.view.WindowToCanvasF(d.anchor.x, d.anchor.y);
+                    const ViewPointF b = env.view.WindowToCanvasF(d.current.x, d.current.y);
+                    SetRulerAngle(env.tool.ruler, RulerPointF{a.x, a.y}, RulerPointF{b.x, b.y});
+                    break;
+                }
                 case 4: FinishGradation(env); break;
                 case 5: ShowToolHint(env); break;
                 default: break;
@@ -1177,7 +1226,7 @@ bool ReleaseAction(ToolEnv& env) {
             FinishSelectionBrush(env.canvas, StrokePoint{r.x, r.y, r.pressure}, (d.pressMods & kModAlt) != 0);
             break;
         }
-        case DragState::RulerCentre:
+        case DragState::RulerCentre: HideCross(env); break;
         case DragState::Swallow:
         case DragState::Idle: break;
     }
@@ -1257,7 +1306,7 @@ void PointerMove(ToolEnv& env, bool fromMouse) {
             BoxMove(env, p);
             break;
         case DragState::EllipseDrag:
-            if (d.dragSub != 2) EllipseMove(env, p);
+            EllipseMove(env, p);
             break;
         case DragState::Outline:
             OutlineMove(env, p);
@@ -1367,7 +1416,15 @@ PointerReading ReadPointer(const ToolEnv& env, bool applyRuler, bool rounding) {
     const ViewPointF c = env.view.WindowToCanvasF(wx, wy);
     r.x = c.x;
     r.y = c.y;
-    (void)applyRuler;  // samples are snapped to the ruler once rulers exist
+    RulerState& ruler = env.tool.ruler;
+    if (applyRuler && ruler.Active()) {
+        // The dot pen (rounding) snaps the whole pixel under the pointer and rounds the
+        // result; other users snap the exact point and truncate.
+        const RulerPointF q = SnapToRuler(ruler, rounding ? RulerPointF{std::floor(r.x), std::floor(r.y)}
+                                                          : RulerPointF{r.x, r.y});
+        r.x = q.x;
+        r.y = q.y;
+    }
     if (rounding) {
         r.ix = TruncToInt32(std::floor(r.x + 0.5));
         r.iy = TruncToInt32(std::floor(r.y + 0.5));
@@ -1417,6 +1474,7 @@ void RestoreRubberBands(ToolEnv& env) {
     if (t.circleShown) Repaint(env, InvertBrushCircle(env.view.windowBuffer, t.circleCentre, t.circleDiameter));
     if (t.boxShown) Repaint(env, InvertBox(env.view.windowBuffer, t.boxFrom, t.boxTo));
     if (t.ellipseShown) Repaint(env, InvertEllipse(env.view.windowBuffer, t.ellipseBox));
+    if (t.crossShown) Repaint(env, InvertCross(env.view.windowBuffer, t.crossAt));
     if (t.maskShown) InvertMask(env);
 }
 

@@ -25,6 +25,7 @@
 #include "session/draw_operation.h"
 #include "session/option_flags.h"
 #include "draw/dot_line.h"
+#include "draw/ruler.h"
 #include "draw/gradation.h"
 #include "image/bit_image.h"
 #include "image/box.h"
@@ -39,6 +40,7 @@ struct EnvSettings;
 class BrushList;
 class KeyTable;
 class PointerHost;
+struct TextTool;
 
 // ToolId (app/draw_operation.h) numbers the tools 0..14 as the tool window shows them.
 inline constexpr int kToolCount = 15;
@@ -147,7 +149,7 @@ struct ToolState {
     // A pen press started a drag that the mouse drives; the window system's mouse press
     // of the same touch is still to come and is no further click.
     bool penPressEcho = false;
-    uint8_t rulerType = 0;    // 0: no ruler
+    RulerState ruler;         // the ruler the free lines follow (type Off: none)
 
     // The running free lines (the brush stroke itself lives in the document).
     int brushIndex = -1;      // -1 the working brush, 0..4 a registered one
@@ -176,6 +178,8 @@ struct ToolState {
     ViewPoint boxFrom, boxTo;
     bool ellipseShown = false;
     Box ellipseBox;
+    bool crossShown = false;  // the ruler centre's cross
+    ViewPoint crossAt;
     bool maskShown = false;  // previewMask is inverted onto the back buffer
 
     // Window points of the polygon, free-hand outline and closed-area stroke drags (the
@@ -201,6 +205,7 @@ struct ToolEnv {
     ToolState& tool;
     PointerHost& host;
     const Gradation* gradation = nullptr;  // the gradation tool's current ramp (default: 0 to 255)
+    TextTool* text = nullptr;  // the text tool's fonts, settings and text; none: no text tool
 };
 
 // fromMouse: the event is a mouse message (else a tablet packet). Returns whether the

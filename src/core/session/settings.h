@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "draw/text_settings.h"
+
 namespace nibora {
 
 // Placement of the windows, section [Window]. -10000 in a left coordinate means the
@@ -116,16 +118,7 @@ struct ExOutSettings {
     bool operator==(const ExOutSettings&) const = default;
 };
 
-// Section [Text]: the text tool.
-struct TextSettings {
-    std::string name = "ＭＳ Ｐゴシック";  // at most 31 bytes
-    int32_t size = 12;
-    int32_t charSpace = 0;
-    int32_t lineSpace = 0;
-    int32_t flag = 256;
-
-    bool operator==(const TextSettings&) const = default;
-};
+// Section [Text]: the text tool's TextSettings (draw/text_settings.h).
 
 // A registered new-image size: width x 65536 + height and a dpi.
 struct NewListEntry {
