@@ -215,7 +215,7 @@ private slots:
         // Ruler: the type picker and the buttons its type enables.
         Click(Options()->Tab(1));
         Click(Options()->Page(option_page::kRuler)->findChild<QToolButton*>(QStringLiteral("ruler4")));
-        QCOMPARE(int(app_->Tool().rulerType), 4);
+        QCOMPARE(int(app_->Tool().ruler.rulerType), 4);
         QVERIFY(!OnPage<QPushButton>(option_page::kRuler, 1051)->isEnabled());
         QVERIFY(OnPage<QPushButton>(option_page::kRuler, 1052)->isEnabled());
     }
