@@ -218,6 +218,15 @@ TEST_F(ToolStateTest, RectEditDragShowsItsBandAndFlipsWhatItShowed) {
     EXPECT_TRUE(m.GetBit(right.x, right.y));
     EXPECT_FALSE(m.GetBit(inside.x, inside.y));
     CancelDrag(env);
+
+    // A spline drag's moves leave its preview (the first point's mark) as it was: no box band.
+    SetTool(kToolDot, 7);
+    Press(kButtonLeft, a);
+    ASSERT_EQ(State(), DragState::Spline);
+    const std::vector<uint8_t> pressed(m.Data(), m.Data() + m.Stride() * m.Height());
+    MoveTo(b);
+    EXPECT_EQ(std::vector<uint8_t>(m.Data(), m.Data() + m.Stride() * m.Height()), pressed);
+    CancelDrag(env);
 }
 
 TEST_F(ToolStateTest, PressIsIgnoredWhereTheWindowCannotTakeIt) {

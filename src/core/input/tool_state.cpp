@@ -1318,9 +1318,9 @@ void PointerMove(ToolEnv& env, bool fromMouse) {
             break;
         }
         case DragState::Bezier: BezierMove(env, p); break;
+        case DragState::RectEdit: RectEditMove(env, p); break;
         // Previews and actions of these drags come with their tools.
         case DragState::Spline:
-        case DragState::RectEdit: RectEditMove(env, p); break;
         case DragState::Text:
         case DragState::RulerCentre:
         case DragState::FillWait:
