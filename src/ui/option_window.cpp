@@ -31,6 +31,7 @@
 #include "input/tool_state.h"
 #include "main_window.h"
 #include "tool_icons.h"
+#include "two_column_menu.h"
 #include "up_down.h"
 #include "view/view_flags.h"
 
@@ -281,10 +282,44 @@ QWidget* OptionWindow::BuildRulerPage() {
     grid->addWidget(strip, 0, 0, 1, 2);
     auto* name = Named(new QLabel(page), 1101);
     grid->addWidget(name, 1, 0, 1, 2);
-    grid->addWidget(Named(new QPushButton(app_.Ui().Text(option_page::kRuler, 1051), page), 1051), 2, 0);
-    grid->addWidget(Named(new QPushButton(app_.Ui().Text(option_page::kRuler, 1052), page), 1052), 2, 1);
+    auto* angles = Named(new QPushButton(app_.Ui().Text(option_page::kRuler, 1051), page), 1051);
+    auto* centres = Named(new QPushButton(app_.Ui().Text(option_page::kRuler, 1052), page), 1052);
+    connect(angles, &QPushButton::clicked, this, [this, angles] { ShowRulerMemory(angles, true); });
+    connect(centres, &QPushButton::clicked, this, [this, centres] { ShowRulerMemory(centres, false); });
+    grid->addWidget(angles, 2, 0);
+    grid->addWidget(centres, 2, 1);
     grid->setRowStretch(3, 1);
     return page;
+}
+
+// The angle ("角度") or centre ("中心位置") memories: the six kept values beside six
+// "<- set" items; a value goes into the current ruler, "<- set" keeps the ruler's own.
+void OptionWindow::ShowRulerMemory(QPushButton* anchor, bool angles) {
+    EnvSettings& env = app_.Config().env;
+    RulerState& ruler = app_.Tool().ruler;
+    QStringList values, sets;
+    for (size_t i = 0; i < static_cast<size_t>(kRulerMemories); ++i) {
+        if (angles) {
+            const int v = RulerAngleHundredths(env.ruleSaveAngle[i]);
+            values << QString::asprintf("%03d.%02d", v / 100, v % 100);
+        } else {
+            values << QStringLiteral("(%1, %2)").arg(env.ruleSavePos[2 * i]).arg(env.ruleSavePos[2 * i + 1]);
+        }
+        sets << QStringLiteral("<- set");
+    }
+    const int id = ExecTwoColumnMenu(this, anchor->mapToGlobal(anchor->rect().bottomLeft()), values,
+                                     kRulerRecallFirst, sets, kRulerStoreFirst);
+    if (id >= kRulerStoreFirst) {
+        if (angles)
+            StoreRulerAngle(ruler, env.ruleSaveAngle, id - kRulerStoreFirst);
+        else
+            StoreRulerCentre(ruler, env.ruleSavePos, id - kRulerStoreFirst);
+    } else if (id >= kRulerRecallFirst) {
+        if (angles)
+            RecallRulerAngle(ruler, env.ruleSaveAngle, id - kRulerRecallFirst);
+        else
+            RecallRulerCentre(ruler, env.ruleSavePos, id - kRulerRecallFirst);
+    }
 }
 
 QWidget* OptionWindow::BuildTexturePage() {

@@ -11,6 +11,7 @@ class QAbstractButton;
 class QButtonGroup;
 class QGridLayout;
 class QLabel;
+class QPushButton;
 class QStackedWidget;
 
 namespace nibora {
@@ -24,6 +25,9 @@ class FileNameBox;
 class MainWindow;
 
 inline constexpr int kRefreshPageCommand = 9900;
+// The items of the ruler page's memory menus: the kept values and their "<- set" items.
+inline constexpr int kRulerRecallFirst = 100;
+inline constexpr int kRulerStoreFirst = 200;
 
 class OptionWindow : public QWidget {
     Q_OBJECT
@@ -52,6 +56,7 @@ private:
     void AddGradationControls(QWidget* page, QGridLayout* grid, int& row);
     void AddSelectionColour(QWidget* page, QGridLayout* grid, int& row);
     QWidget* BuildRulerPage();
+    void ShowRulerMemory(QPushButton* anchor, bool angles);
     QWidget* BuildTexturePage();
     QWidget* BuildHeadTailPage();
     QWidget* BuildSettingsPage();
