@@ -10,6 +10,7 @@
 
 #include "resize.h"
 #include "selection.h"
+#include "text_command.h"
 #include "thumbnail.h"
 
 #include "app/builtin_texts.h"
@@ -56,6 +57,7 @@ void Usage(std::FILE* out) {
         "  --version                          the program version\n",
         out);
     std::fputs(kFilterUsage, out);
+    std::fputs(nibora::cli::kTextUsage, out);
 }
 
 std::string JsonString(std::string_view s) {
@@ -261,6 +263,7 @@ int main(int argc, char** argv) {
     if (command == "thumbnail") return nibora::cli::Thumbnail(args);
     if (command == "filter") return FilterCommandMain(args);
     if (command == "resize") return nibora::cli::Resize(args);
+    if (command == "text") return nibora::cli::TextCommand(args);
     std::fprintf(stderr, "nibora2-cli: unknown command '%s'\n", command.c_str());
     Usage(stderr);
     return 2;
