@@ -127,8 +127,8 @@ private:
 void ReadLayerName(ByteReader& extra, const char* codePage, std::u16string& name) {
     const size_t start = extra.Position();
     const size_t stated = extra.U8();
-    const size_t n = std::min<size_t>(stated, kPsdNameMax);
-    const uint8_t* bytes = extra.Take(std::min(n, extra.Remaining()));
+    const size_t n = std::min({stated, static_cast<size_t>(kPsdNameMax), extra.Remaining()});
+    const uint8_t* bytes = extra.Take(n);
     if (bytes) LegacyToUtf16(std::string_view(reinterpret_cast<const char*>(bytes), n), codePage, name);
     // The Pascal string is padded to a multiple of 4 bytes; tagged blocks may follow.
     if (!extra.Seek(start + (stated + 4) / 4 * 4)) return;
