@@ -5,7 +5,8 @@
 // tool runs it. The peer is libmypaint's mypaint_brush_stroke_to on its fixed tiled
 // surface with a hard, opaque brush whose radius follows the pressure (radius 10 x
 // pressure, two dabs per actual radius, no speed or time dependent dabs), given the same
-// samples and timestamps. Both start every pass from an empty layer whose storage exists.
+// samples and timestamps. Both start every pass from an empty layer whose storage exists,
+// ours without the dab shapes of the previous pass.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -109,12 +110,14 @@ void StrokeNibora(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         painter->ClearLayer();
+        painter->dc.dabCache.Clear();  // the next stroke would be elsewhere: no shapes of this one
         state.ResumeTiming();
         painter->Stroke();
         benchmark::ClobberMemory();
     }
     state.counters["capture_tiles"] = painter->capture.CountTiles();
     state.counters["tiles"] = painter->layer.CountTiles();
+    state.counters["dab_cache_KiB"] = static_cast<double>(painter->dc.dabCache.Bytes()) / 1024;
 }
 
 BENCHMARK(StrokeNibora)->Name("B12_stroke/pressure20/nibora")->Unit(benchmark::kMillisecond);

@@ -4,6 +4,8 @@
 // cache.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "draw/brush_params.h"
@@ -106,8 +108,9 @@ void ExpectDabMatches(const GreyImage& tip, double cx, double cy, double d, int 
     t.dc.brushShape = &tip;
     t.dc.dabCache.SetEnabled(cache);
     t.bp.dabAngle = angle;
-    // Twice: the second dab of the same shape comes from the cache when it is on.
-    for (int pass = 0; pass < 2; ++pass) {
+    // Three times: a shape is kept when it comes the second time and the third dab of it
+    // comes from the cache when that is on.
+    for (int pass = 0; pass < 3; ++pass) {
         t.layer.FreeTiles();
         Dab(t.dc, cx, cy, d, 255);
         const RefDab ref = ReferenceDab(tip, cx, cy, d, angle);
@@ -172,6 +175,76 @@ TEST(Dab, ChangingSizeInOneContextMatchesReference) {
                     << "d=" << dab.d << " angle=" << dab.angle << " at " << px << "," << py;
         x += 0.37;
     }
+}
+
+// A tip of flat blocks of different values, some of them noise.
+GreyImage BlockTip(int side, uint32_t seed) {
+    GreyImage g;
+    g.Create(side, side);
+    Random r(seed);
+    std::vector<int> block(64);
+    for (int& b : block) b = static_cast<int>(r.Rand32() % 300);  // above 255: noise
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const int b = block[(y * 8 / side) * 8 + x * 8 / side];
+            g.Row(y)[x] = static_cast<uint8_t>(b > 255 ? r.Rand32() & 255 : b);
+        }
+    return g;
+}
+
+// Seeded random sizes across all three sampling scales, any angle (the right angles now
+// and then), centres anywhere in a pixel and partly off the canvas, one after another
+// in one context with the shape cache on and off, every pixel against the reference.
+TEST(Dab, RandomDabsMatchReference) {
+    const GreyImage tips[] = {GreyImage::Disc(400), BlockTip(96, 5), RandomTip(29, 9)};
+    for (const GreyImage& tip : tips) {
+        for (bool cache : {true, false}) {
+            DabSetup t;
+            t.dc.brushShape = &tip;
+            t.dc.dabCache.SetEnabled(cache);
+            Random r(cache ? 17 : 23);
+            for (int k = 0; k < 40; ++k) {
+                const double d = 0.3 * std::pow(500.0, r.Rand01());  // 0.3 .. 150
+                const int angle = k % 5 == 0 ? 90 * r.RandInt(0, 3) : r.RandInt(0, 359);
+                const double cx = -10 + r.Rand01() * 300, cy = -10 + r.Rand01() * 300;
+                // Now and then the same dab again: the cache keeps it and then hands it out.
+                const int repeats = k % 7 == 0 ? 3 : 1;
+                for (int rep = 0; rep < repeats; ++rep) {
+                    t.layer.FreeTiles();
+                    t.bp.dabAngle = angle;
+                    Dab(t.dc, cx, cy, d, 255);
+                    const RefDab ref = ReferenceDab(tip, cx, cy, d, angle);
+                    for (int py = 0; py < ref.h; ++py)
+                        for (int px = 0; px < ref.w; ++px) {
+                            const int x = ref.x0 + px, y = ref.y0 + py;
+                            if (x < 0 || y < 0) continue;  // off the canvas: not written
+                            ASSERT_EQ(t.layer.GetPixel(x, y), ref.level[py * ref.w + px])
+                                << "tip " << tip.Width() << " d=" << d << " angle=" << angle << " centre " << cx
+                                << "," << cy << " at " << px << "," << py;
+                        }
+                }
+            }
+        }
+    }
+}
+
+// A long stroke of ever different sizes never holds more than the cache's budget, and
+// still keeps shapes that come again.
+TEST(Dab, ShapeCacheStaysWithinItsBudget) {
+    const GreyImage disc = GreyImage::Disc(400);
+    DabSetup t;
+    t.dc.brushShape = &disc;
+    t.dc.drawType = DrawType::Overlay;
+    size_t most = 0;
+    for (int k = 0; k < 10000; ++k) {
+        t.bp.dabAngle = k % 2 ? 30 : 0;
+        // Sizes 2..60 px, each different; every dab twice, so that it is kept.
+        const double d = 2 + k * 0.0058;
+        for (int rep = 0; rep < 2; ++rep) Dab(t.dc, 100.25 + (k % 700), 300.5 + (k % 300), d, 255);
+        most = std::max(most, t.dc.dabCache.Bytes());
+    }
+    EXPECT_LE(most, DabCache::kMaxBytes);
+    EXPECT_GT(most, DabCache::kMaxBytes / 2);  // it did fill up: the bound was tested
 }
 
 TEST(Dab, NegativeCentreAndPartlyOutsideCanvas) {

@@ -478,6 +478,10 @@ void ComputeDabShape(const GreyImage& tip, const DabGeometry& g, DabShape& out) 
     ComputeDabShape(tip, g, scratch, out);
 }
 
+namespace {
+constexpr size_t kKeepAtOnceBytes = size_t{64} << 10;
+}  // namespace
+
 void Dab(DrawContext& dc, double cx, double cy, double d, int opacity) {
     opacity = std::clamp(opacity, 0, 255);
     if (opacity == 0 || !dc.brushShape || dc.brushShape->Empty()) return;
@@ -488,23 +492,22 @@ void Dab(DrawContext& dc, double cx, double cy, double d, int opacity) {
     DabGeometry g;
     if (!ComputeDabGeometry(cx, cy, d, angle, tip.Width(), g)) return;
 
-    DabScratch& scratch = dc.dabCache.Scratch();
+    DabCache& cache = dc.dabCache;
+    DabScratch& scratch = cache.Scratch();
     const DabShape* shape = nullptr;
-    if (dc.dabCache.Enabled()) {
-        const DabKey key{dc.dabCache.TipPrint(tip), g.h, g.s, g.u, g.sn, g.col0, g.row0, g.width, g.height};
-        shape = dc.dabCache.Find(key);
-        if (!shape) {
-            DabShape fresh;
-            ComputeDabShape(tip, g, scratch, fresh);
-            shape = dc.dabCache.Insert(key, std::move(fresh));
-            if (!shape) {
-                scratch.shape = std::move(fresh);  // too large to keep: not moved from
-                shape = &scratch.shape;
-            }
-        }
-    } else {
+    DabKey key;
+    if (cache.Enabled()) {
+        key = DabKey{cache.TipPrint(tip), g.h, g.s, g.u, g.sn, g.col0, g.row0, g.width, g.height};
+        shape = cache.Find(key);
+    }
+    if (!shape) {
+        // Computed in the kept work buffers. Small shapes are kept at once; a large one,
+        // whose copy takes fresh memory, only when it comes a second time (a pen passing
+        // through sizes seldom brings the same large dab back).
         ComputeDabShape(tip, g, scratch, scratch.shape);
         shape = &scratch.shape;
+        if (cache.Enabled() && (scratch.shape.cells.size() * sizeof(uint16_t) <= kKeepAtOnceBytes || cache.SeenBefore(key)))
+            if (const DabShape* kept = cache.Insert(key, scratch.shape)) shape = kept;
     }
 
     const int16_t* table = dc.dabCache.ValueTable(opacity, !bp || bp->antialias, bp && bp->overwriteClear);

@@ -37,15 +37,28 @@ const DabShape* DabCache::Find(const DabKey& key) {
     return &it->shape;
 }
 
-const DabShape* DabCache::Insert(const DabKey& key, DabShape&& shape) {
-    const size_t size = shape.Bytes();
-    if (!enabled_ || size > kMaxBytes / 2) return nullptr;
-    while (!entries_.empty() && (bytes_ + size > kMaxBytes || entries_.size() >= kMaxEntries)) {
-        bytes_ -= entries_.back().shape.Bytes();
+bool DabCache::SeenBefore(const DabKey& key) {
+    constexpr size_t kSlots = 4096;
+    if (seen_.size() != kSlots) seen_.assign(kSlots, 0);
+    const uint64_t h = static_cast<uint64_t>(DabKeyHash()(key)) | 1;  // 0 marks an empty slot
+    uint64_t& slot = seen_[(h >> 1) & (kSlots - 1)];
+    if (slot == h) return true;
+    slot = h;
+    return false;
+}
+
+const DabShape* DabCache::Insert(const DabKey& key, const DabShape& shape) {
+    if (!enabled_) return nullptr;
+    DabShape copy = shape;  // capacities equal to the sizes
+    const size_t size = EntryBytes(copy);
+    if (size > kMaxBytes / 2) return nullptr;
+    while (!entries_.empty() && Bytes() + size > kMaxBytes) {
+        bytes_ -= EntryBytes(entries_.back().shape);
         index_.erase(entries_.back().key);
         entries_.pop_back();
     }
-    entries_.push_front(Entry{key, std::move(shape)});
+    if (Bytes() + size > kMaxBytes) return nullptr;
+    entries_.push_front(Entry{key, std::move(copy)});
     index_[key] = entries_.begin();
     bytes_ += size;
     return &entries_.front().shape;

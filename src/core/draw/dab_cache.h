@@ -23,7 +23,9 @@ struct DabShape {
     // Per row, the cells from rowLo to rowHi - 1 hold everything that is not 0.
     std::vector<int32_t> rowLo, rowHi;
 
-    size_t Bytes() const { return cells.size() * sizeof(uint16_t) + rowLo.size() * 2 * sizeof(int32_t); }
+    size_t Bytes() const {
+        return cells.capacity() * sizeof(uint16_t) + (rowLo.capacity() + rowHi.capacity()) * sizeof(int32_t);
+    }
 };
 
 // The samples of one axis of an axis-aligned grid: for each pixel along the axis the runs
@@ -63,8 +65,8 @@ struct DabKeyHash {
 
 class DabCache {
 public:
-    static constexpr size_t kMaxBytes = size_t{16} << 20;
-    static constexpr size_t kMaxEntries = 4096;
+    // Everything the kept shapes take counts, their bookkeeping included.
+    static constexpr size_t kMaxBytes = size_t{8} << 20;
 
     void SetEnabled(bool on) {
         enabled_ = on;
@@ -75,6 +77,7 @@ public:
         entries_.clear();
         index_.clear();
         bytes_ = 0;
+        seen_.assign(seen_.size(), 0);
     }
     // The tip may have been replaced: its fingerprint is taken again at the next dab.
     void ForgetTip() { tip_ = nullptr; }
@@ -99,18 +102,29 @@ public:
     // Fingerprint of the tip's size and bytes (remembered while the tip stays the same).
     uint64_t TipPrint(const GreyImage& tip);
     const DabShape* Find(const DabKey& key);
-    // Stores shape under key (moved in); returns the stored shape.
-    const DabShape* Insert(const DabKey& key, DabShape&& shape);
+    // True when the key was asked for and missed not long ago as well: a shape seen twice
+    // is likely to come again and is worth keeping, one seen once (a dab of a size a pen
+    // passed through) is not.
+    bool SeenBefore(const DabKey& key);
+    // Stores a copy of shape under key; returns the stored shape, or null when it is not
+    // kept (too large, or the cache is off).
+    const DabShape* Insert(const DabKey& key, const DabShape& shape);
+
+    // Memory held now by the kept shapes.
+    size_t Bytes() const { return bytes_; }
 
 private:
     struct Entry {
         DabKey key;
         DabShape shape;
     };
+    static size_t EntryBytes(const DabShape& s) { return s.Bytes() + sizeof(Entry) + 64; }
+
     std::list<Entry> entries_;  // most recently used first
     std::unordered_map<DabKey, std::list<Entry>::iterator, DabKeyHash> index_;
     size_t bytes_ = 0;
     bool enabled_ = true;
+    std::vector<uint64_t> seen_;  // hashes of keys that missed, one slot per hash value
     const GreyImage* tip_ = nullptr;
     const uint8_t* tipData_ = nullptr;
     int tipW_ = 0, tipH_ = 0;
