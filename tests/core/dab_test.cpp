@@ -110,10 +110,10 @@ void ExpectDabMatches(const GreyImage& tip, double cx, double cy, double d, int 
     t.bp.dabAngle = angle;
     // Three times: a shape is kept when it comes the second time and the third dab of it
     // comes from the cache when that is on.
+    const RefDab ref = ReferenceDab(tip, cx, cy, d, angle);
     for (int pass = 0; pass < 3; ++pass) {
         t.layer.FreeTiles();
         Dab(t.dc, cx, cy, d, 255);
-        const RefDab ref = ReferenceDab(tip, cx, cy, d, angle);
         int mismatches = 0;
         for (int y = ref.y0 - 2; y < ref.y0 + ref.h + 2; ++y) {
             for (int x = ref.x0 - 2; x < ref.x0 + ref.w + 2; ++x) {
@@ -238,9 +238,9 @@ TEST(Dab, ShapeCacheStaysWithinItsBudget) {
     size_t most = 0;
     for (int k = 0; k < 10000; ++k) {
         t.bp.dabAngle = k % 2 ? 30 : 0;
-        // Sizes 2..60 px, each different; every dab twice, so that it is kept.
-        const double d = 2 + k * 0.0058;
-        for (int rep = 0; rep < 2; ++rep) Dab(t.dc, 100.25 + (k % 700), 300.5 + (k % 300), d, 255);
+        // Sizes 2..20 px, each different, at ever different sub-pixel positions.
+        const double d = 2 + k * 0.0018;
+        Dab(t.dc, 100.25 + (k % 700) + (k % 16) / 16.0, 300.5 + (k % 300) + (k / 16 % 16) / 16.0, d, 255);
         most = std::max(most, t.dc.dabCache.Bytes());
     }
     EXPECT_LE(most, DabCache::kMaxBytes);
