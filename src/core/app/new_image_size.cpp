@@ -1,10 +1,11 @@
 #include "app/new_image_size.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+#include "app/typed_number.h"
 
 namespace nibora {
 
@@ -19,16 +20,6 @@ constexpr PaperSize kPapers[] = {
     {10103, 2570, 3640},   {10104, 1820, 2570},
     {10105, 1280, 1820},   {10106, 910, 1280},
 };
-
-// The decimal number at the start of text (after blanks); 0 when there is none.
-double LeadingNumber(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data() + i, text.data() + text.size(), value);
-    (void)end;
-    return error == std::errc() && std::isfinite(value) ? value : 0.0;
-}
 
 }  // namespace
 
@@ -46,12 +37,12 @@ std::string FormatCentimetres(int hundredths) {
 }
 
 int CentimetresToPixels(std::string_view cm, int dpi) {
-    const double px = std::floor(dpi * LeadingNumber(cm) * 0.3937007874015748 + 0.5);
+    const double px = std::floor(dpi * TypedNumber(cm) * 0.3937007874015748 + 0.5);
     return static_cast<int>(std::clamp(px, 0.0, 1000000.0));
 }
 
 int ClampedNumber(std::string_view text, int low, int high) {
-    const double value = LeadingNumber(text);
+    const double value = TypedNumber(text);
     return static_cast<int>(std::clamp(std::trunc(value), static_cast<double>(low), static_cast<double>(high)));
 }
 
