@@ -25,6 +25,9 @@
 #include "app/text_table.h"
 #include "filter_dialog.h"
 #include "layer_settings_dialog.h"
+#include "environment_dialog.h"
+#include "grid_dialog.h"
+#include "key_dialog.h"
 #include "new_image_dialog.h"
 #include "session/canvas_transform.h"
 #include "session/settings.h"
@@ -150,6 +153,28 @@ void Dialogs::Warning(QWidget* parent, const QString& text) { Error(parent, text
 bool Dialogs::AskNewImage(QWidget* parent, Settings& settings) {
     NewImageDialog dialog(parent, *this, settings);
     return dialog.exec() == QDialog::Accepted;
+}
+
+bool Dialogs::AskEnvironment(QWidget* parent, Settings& settings, const QStringList& cursors) {
+    EnvironmentDialog dialog(parent, *this, settings, cursors);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    dialog.Store(settings);
+    return true;
+}
+
+bool Dialogs::AskKeys(QWidget* parent, KeyTable& table) {
+    KeyDialog dialog(parent, *this, table);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    table = dialog.Table();
+    table.SetModified(true);
+    return true;
+}
+
+bool Dialogs::AskGrid(QWidget* parent, Settings& settings) {
+    GridDialog dialog(parent, *this, settings);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    dialog.Store(settings);
+    return true;
 }
 
 bool Dialogs::AskCanvasSize(QWidget* parent, int& width, int& height, int& anchor) {
@@ -313,6 +338,9 @@ bool Dialogs::AskFilterValues(QWidget* parent, const FilterDialogSpec& spec, con
 }
 
 bool Dialogs::AskColour(QWidget* parent, uint32_t& rgb) {
+    // The current colour is also the first custom colour, the other custom colours white.
+    QColorDialog::setCustomColor(0, QColor::fromRgb(rgb & 0xFFFFFFu));
+    for (int i = 1; i < QColorDialog::customCount(); ++i) QColorDialog::setCustomColor(i, Qt::white);
     const QColor chosen = QColorDialog::getColor(QColor::fromRgb(rgb & 0xFFFFFFu), parent);
     if (!chosen.isValid()) return false;
     rgb = chosen.rgb() & 0xFFFFFFu;

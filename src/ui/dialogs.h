@@ -14,6 +14,7 @@
 class QWidget;
 
 namespace nibora {
+class KeyTable;
 class TextTable;
 struct Settings;
 struct FilterDialogSpec;
@@ -58,6 +59,15 @@ public:
     // The new image dialog on the recent and registered sizes and LastDPI; on OK the size
     // is recent entry 0 and the DPI LastDPI. False when cancelled.
     virtual bool AskNewImage(QWidget* parent, Settings& settings);
+    // The environment settings dialog; on OK its values are stored in settings. cursors:
+    // the cursor files offered after the built-in one. False when cancelled.
+    virtual bool AskEnvironment(QWidget* parent, Settings& settings, const QStringList& cursors);
+    // The key settings dialog on a copy of table; on OK the copy replaces it and is marked
+    // modified. False when cancelled.
+    virtual bool AskKeys(QWidget* parent, KeyTable& table);
+    // The grid settings dialog; on OK its values are stored in settings ("<- set" changes
+    // the registered sizes at once). False when cancelled.
+    virtual bool AskGrid(QWidget* parent, Settings& settings);
     // The canvas size: width and height 1..9999 and one of nine anchors (0 top-left ..
     // 8 bottom-right, row by row); false when cancelled.
     virtual bool AskCanvasSize(QWidget* parent, int& width, int& height, int& anchor);

@@ -42,6 +42,8 @@
 #include "layer_window.h"
 #include "tool_window.h"
 #include "option_window.h"
+#include "screen_placement.h"
+#include "settings_flow.h"
 #include "brush_window.h"
 #include "input/virtual_key.h"
 #include "session/option_flags.h"
@@ -115,6 +117,7 @@ public:
         QDesktopServices::openUrl(url);
     }
     void ChooseLanguage(const std::string& code) override { app_.ChooseLanguage(code); }
+    void ShowSettingsDialog(int command) override { RunSettingsDialog(app_, w_, command); }
     void RefreshAll() override { w_.RefreshAll(); }
     void ShowComposed() override { w_.ShowComposed(); }
     void RedrawView() override { w_.Canvas()->RedrawView(); }
@@ -623,17 +626,35 @@ void MainWindow::SetFullScreen(bool on) {
 
 // --- window placement ---
 
+namespace {
+// The floating windows at their saved places, each on a screen that exists; the brush
+// window's first place clear of the layer window.
+void KeepFloatingOnScreen(MainWindow& w) {
+    KeepOnScreen(w.Layers(), true);
+    KeepOnScreen(w.Tools(), false);
+    KeepOnScreen(w.Options(), true);
+    KeepOnScreen(w.BrushSettings(), true);
+}
+
+void PlaceFloatingWindows(MainWindow& w, const WindowLayout& l) {
+    w.Layers()->PlaceFromLayout(l);
+    w.Tools()->PlaceFromLayout(l);
+    w.Options()->PlaceFromLayout(l);
+    w.BrushSettings()->PlaceFromLayout(l);
+    if (l.brushLeft == -10000) PlaceBrushBesideLayers(w.BrushSettings(), w.Layers());
+    KeepFloatingOnScreen(w);
+}
+
+}  // namespace
+
 void MainWindow::PlaceFromLayout() {
     const WindowLayout& l = app_.Layout();
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     if (l.mainLeft == -10000) {
-        resize(800, 700);
-        move(work.center() - QPoint(400, 350));
-        layerWindow_->PlaceFromLayout(l);
-        toolWindow_->PlaceFromLayout(l);
-        optionWindow_->PlaceFromLayout(l);
-        brushWindow_->PlaceFromLayout(l);
+        resize(std::min(800, work.width()), std::min(700, work.height()));
+        move(work.center() - QPoint(width() / 2, height() / 2));
+        PlaceFloatingWindows(*this, app_.Layout());
         return;
     }
     QRect r(QPoint(l.mainLeft, l.mainTop), QPoint(l.mainRight - 1, l.mainBottom - 1));
@@ -646,10 +667,7 @@ void MainWindow::PlaceFromLayout() {
     if (r.left() < virt.left()) r.moveLeft(virt.left());
     if (r.top() < virt.top()) r.moveTop(virt.top());
     setGeometry(r);
-    layerWindow_->PlaceFromLayout(l);
-    toolWindow_->PlaceFromLayout(l);
-    optionWindow_->PlaceFromLayout(l);
-    brushWindow_->PlaceFromLayout(l);
+    PlaceFloatingWindows(*this, app_.Layout());
 }
 
 void MainWindow::ShowFromLayout() {
@@ -657,6 +675,8 @@ void MainWindow::ShowFromLayout() {
     if (app_.Layout().showCmd == 3) showMaximized();
     else show();
     SyncFloatingWindows();
+    // Shown, the windows have their real sizes.
+    KeepFloatingOnScreen(*this);
 }
 
 void MainWindow::StoreLayout() {

@@ -333,7 +333,6 @@ TEST_F(CommandTableTest, DisabledAndUnknownCommandsDoNothing) {
     };
     const Case cases[] = {
         {10203, CommandResult::Disabled},  // copy: in the menu, not in the program yet
-        {10500, CommandResult::Disabled},  // environment settings, likewise
         {8000, CommandResult::Disabled},   // an empty recent-file entry
         {1100, CommandResult::Disabled},   // a draw type while the tool has none (below)
         {12013, CommandResult::Unknown},

@@ -195,18 +195,17 @@ private slots:
     }
 
     void KeysOfDisabledMenuCommandsNeverReachTheKeyTable() {
-        // Tools 3, 4 and 5 on C, D and K; Ctrl+C, Ctrl+D and Ctrl+K belong to menu commands
-        // that are not available (copy, deselect, key settings).
+        // Tools 3 and 4 on C and D; Ctrl+C and Ctrl+D belong to menu commands that are not
+        // available (copy, deselect).
         KeyTable& keys = app_->Keys();
         QVERIFY(keys.Bind(1003, 'C'));
         QVERIFY(keys.Bind(1004, 'D'));
-        QVERIFY(keys.Bind(1005, 'K'));
         struct Case {
             Qt::Key key;
             int command;
             int tool;
         };
-        const Case cases[] = {{Qt::Key_C, 10203, 3}, {Qt::Key_D, 10200, 4}, {Qt::Key_K, 10501, 5}};
+        const Case cases[] = {{Qt::Key_C, 10203, 3}, {Qt::Key_D, 10200, 4}};
         for (QWidget* target : {static_cast<QWidget*>(Canvas()), static_cast<QWidget*>(app_->Window())}) {
             for (const Case& c : cases) {
                 QVERIFY(app_->Window()->Action(c.command) && !app_->Window()->Action(c.command)->isEnabled());

@@ -252,7 +252,7 @@ private slots:
         Tools()->move(123, 145);
         Options()->setGeometry(400, 300, 300, 260);
         BrushWindow* brushes = Main()->BrushSettings();
-        brushes->setGeometry(700, 100, 320, 640);
+        brushes->setGeometry(460, 100, 320, 640);  // on the screen: a place off it would move
         QSplitter* split = brushes->findChild<QSplitter*>();
         split->setSizes({150, 70, 380});
         // What the windows took (their layouts may ask for more room).

@@ -71,6 +71,8 @@ public:
     virtual void ToolChanged() = 0;         // the tool or its sub-type: chooser and hint
     virtual void TextsChanged() = 0;        // the language: menus and labels
     virtual void FloatingWindowsChanged() {}  // WindowFlags: show or hide the floating windows
+    // The settings dialogs: 10500 environment, 10501 keys, 10502 grid.
+    virtual void ShowSettingsDialog(int command) { (void)command; }
     // Another document now stands in the session: title, history, view and display anew.
     virtual void DocumentReplaced() { RefreshAll(); }
 

@@ -354,7 +354,7 @@ constexpr CommandEntry kCommands[] = {
     {10460, 10460, nullptr, nullptr, ViewFlagSet<kViewFlagAnimLoop>},
 
     // Settings.
-    {10500, 10502},  // environment, keys, grid
+    {10500, 10502, nullptr, [](Ctx& c, int id) { c.host.ShowSettingsDialog(id); }},  // environment, keys, grid
     {kDefaultLanguageCommand, kDefaultLanguageCommand, nullptr, [](Ctx& c, int) { UseLanguage(c, std::string()); }},
 
     // Help.

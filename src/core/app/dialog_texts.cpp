@@ -1,5 +1,8 @@
 #include "app/dialog_texts.h"
 
+#include "app/environment_fields.h"
+#include "app/key_dialog_items.h"
+
 namespace nibora {
 
 namespace {
@@ -208,6 +211,70 @@ constexpr DialogText kText[] = {
     {text_dialog::kLineSpaceLabel, "行間隔"},
 };
 
+namespace ed = environment_dialog;
+
+constexpr DialogText kEnvironment[] = {
+    {kDialogCaption, "環境設定"},
+};
+
+constexpr DialogText kEnvironmentGeneral[] = {
+    {ed::kImageSizeLabel, "ｲﾒｰｼﾞｻｲｽﾞ"},
+    {ed::kScaleLabel, "表示倍率(%)"},
+    {ed::kBackgroundLabel, "背景色"},
+    {ed::kCanvasLabel, "ｷｬﾝﾊﾞｽ"},
+    {ed::kZoomDownLabel, "< 100%"},
+    {ed::kZoomUpLabel, "100% >"},
+    {ed::kRotateLabel, "回転"},
+    {ed::kUndoLabel, "ｱﾝﾄﾞｩ回数 [2-400]"},
+    {ed::kBrushStepLabel, "+Shiftﾌﾞﾗｼｻｲｽﾞ変更時の増減値"},
+    {ed::kRightButtonLabel, "右ﾎﾞﾀﾝ動作"},
+    {ed::kWheelLabel, "ﾏｳｽﾎｲｰﾙ動作"},
+    {ed::kCursorLabel, "ﾌﾞﾗｼ/ﾄﾞｯﾄﾂｰﾙ時のｶｰｿﾙ"},
+    {ed::kCursorList, "[ﾃﾞﾌｫﾙﾄ]"},
+};
+
+constexpr DialogText kEnvironmentOptions[] = {
+    {ed::kFirstOptionBox + 0, "上書き保存時、確認する"},
+    {ed::kFirstOptionBox + 1, "ﾀｲﾄﾙﾊﾞｰのﾌｧｲﾙ名にはﾊﾟｽを含まない"},
+    {ed::kFirstOptionBox + 2, "ﾒｲﾝｳｨﾝﾄﾞｳを自動ｱｸﾃｨﾌﾞ"},
+    {ed::kFirstOptionBox + 3, "ｱﾝﾄﾞｩﾃﾞｰﾀはすべてﾌｧｲﾙに出力"},
+    {ed::kFirstOptionBox + 4, "ﾀﾌﾞﾚｯﾄのﾍﾟﾝ/ﾃｰﾙ変更時、ﾌﾞﾗｼ選択も変更"},
+    {ed::kFirstOptionBox + 5, "描画時、ﾌﾞﾗｼｻｲｽﾞを円で表示"},
+    {ed::kFirstOptionBox + 6, "NBD形式以外での上書き保存時、ﾒｯｾｰｼﾞ表示"},
+    {ed::kFirstOptionBox + 7, "直線系描画時、ｽﾃｰﾀｽﾊﾞｰに長さと角度を表示"},
+    {ed::kFirstOptionBox + 8, "[図形塗りつぶし] [塗りつぶし] [閉領域塗りつぶし] 時、\n描画濃度は選択ﾌﾞﾗｼの濃度を使う"},
+    {ed::kCircleLabel, "px以上の時"},
+};
+
+constexpr DialogText kEnvironmentAnim[] = {
+    {ed::kColourButton, "色"},
+    {ed::kAnimOpacityLabel, "不透明度 [0-100]"},
+};
+
+constexpr DialogText kEnvironmentTablet[] = {
+    {ed::kMouseBox, "マウス座標を使う"},
+    {ed::kSide1Label, "ﾎﾞﾀﾝ1 - ﾍﾟﾝ側"},
+    {ed::kSide2Label, "ﾎﾞﾀﾝ2 - ﾃｰﾙ側"},
+};
+
+constexpr DialogText kGrid[] = {
+    {kDialogCaption, "グリッド設定"},
+    {grid_dialog::kGridGroup, "グリッド"},
+    {grid_dialog::kWidthLabel, "幅"},
+    {grid_dialog::kHeightLabel, "高さ"},
+    {grid_dialog::kColourLabel, "色"},
+    {grid_dialog::kGridDensityLabel, "濃度 [1-255]"},
+    {grid_dialog::kSplitGroup, "分割線"},
+    {grid_dialog::kSplitXLabel, "横分割数"},
+    {grid_dialog::kSplitYLabel, "高さ分割数"},
+    {grid_dialog::kSplitDensityLabel, "濃度"},
+};
+
+constexpr DialogText kKeys[] = {
+    {kDialogCaption, "キー設定"},
+    {key_dialog::kClearAll, "すべてクリア"},
+};
+
 constexpr DialogTexts kDialogs[] = {
     {canvas_size_dialog::kDialog, kCanvasSize},
     {dpi_dialog::kDialog, kDpiChange},
@@ -240,6 +307,13 @@ constexpr DialogTexts kDialogs[] = {
     {545, kSettingsPage},
     {merged_psd_dialog::kDialog, kMergedPsd},
     {text_dialog::kDialog, kText},
+    {ed::kDialog, kEnvironment},
+    {ed::kGeneralPage, kEnvironmentGeneral},
+    {ed::kOptionPage, kEnvironmentOptions},
+    {ed::kAnimPage, kEnvironmentAnim},
+    {ed::kTabletPage, kEnvironmentTablet},
+    {grid_dialog::kDialog, kGrid},
+    {key_dialog::kDialog, kKeys},
 };
 
 }  // namespace

@@ -28,6 +28,12 @@ void TakeViewSettings(ViewSettings& view, const EnvSettings& env) {
 
 }  // namespace
 
+void ApplyEnvironment(CanvasState& state, ViewSettings& view, const EnvSettings& env) {
+    TakeViewSettings(view, env);
+    state.undo.limit = std::max<int>(1, env.undoCnt);
+    state.undo.storage.preferFiles = (env.optFlag & kOptUndoInFiles) != 0;
+}
+
 bool NewBlankDocument(CanvasState& state) { return NewCanvas(state, kBlankSide, kBlankSide, kBlankDpi, true); }
 
 int NewDocumentOutcome::MessageId() const { return asked ? 0 : ReadResultMessageId(ReadResult::NoMemory); }

@@ -40,6 +40,10 @@ void SetUpDocument(CanvasState& state, const EnvSettings& env, const std::filesy
 bool StartSession(CanvasState& state, ViewState& view, const Settings& settings,
                   const std::filesystem::path& undoDir, uint32_t seed);
 
+// After the environment or grid settings changed: the view takes its settings (zoom
+// steps, canvas background, grid), the undo history its step count and storage rule.
+void ApplyEnvironment(CanvasState& state, ViewSettings& view, const EnvSettings& env);
+
 // Shutdown: the session's tool settings and taper presets go back into settings.
 void KeepSessionSettings(const CanvasState& state, Settings& settings);
 

@@ -86,7 +86,7 @@ int ParseFieldText(const SettingsField& field, std::string_view text) {
 }
 
 uint32_t OptFlagFromBoxes(uint32_t boxes, bool mouse) {
-    return (boxes & ((1u << environment_dialog::kOptionBoxCount) - 1)) | (mouse ? environment_dialog::kMouseBit : 0);
+    return (boxes & ((1u << environment_dialog::kOptionBoxCount) - 1)) | (mouse ? kOptUseMousePosition : 0);
 }
 
 int AnimOpacityPercent(uint32_t colour) { return static_cast<int>(std::floor((colour >> 24) * 0.78125 + 0.5)); }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "session/option_flags.h"
 #include "session/settings.h"
 
 namespace nibora {
@@ -23,7 +24,6 @@ inline constexpr int kTabletPage = 542;
 inline constexpr int kFirstOptionBox = 1401;  // page 540: box 1401 + i is OptFlag bit i
 inline constexpr int kOptionBoxCount = 9;
 inline constexpr int kMouseBox = 1401;        // page 542: OptFlag bit 16
-inline constexpr uint32_t kMouseBit = 0x10000;
 inline constexpr int kColourButton = 1051;    // page 539: CanvasBkCol; page 541: the row's colour
 inline constexpr int kCursorList = 1303;      // page 539
 inline constexpr int kAnimList = 1451;        // page 541
