@@ -143,7 +143,7 @@ inline constexpr int kEightBit = 1352;
 
 // The text tool's modeless dialog.
 namespace text_dialog {
-inline constexpr int kDialog = 540;
+inline constexpr int kDialog = 546;  // 540 is the environment dialog's option page
 inline constexpr int kDraw = 1;
 inline constexpr int kCancel = 2;
 inline constexpr int kBold = 1001;
