@@ -8,12 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "anim_commands.h"
 #include "resize.h"
 #include "selection.h"
 #include "text_command.h"
 #include "thumbnail.h"
 
 #include "app/builtin_texts.h"
+#include "cli_common.h"
 #include "filter_command.h"
 #include "session/canvas_state.h"
 #include "app/file_jobs.h"
@@ -28,8 +30,9 @@
 namespace {
 
 using namespace nibora;
-
-constexpr int kSaveFailedText = 41011;
+using nibora::cli::Fail;
+using nibora::cli::kSaveFailedText;
+using nibora::cli::Open;
 
 void Usage(std::FILE* out) {
     std::fputs(
@@ -53,6 +56,14 @@ void Usage(std::FILE* out) {
         "  thumbnail IN OUT SIZE              the picture a file manager shows: the stored\n"
         "                                     thumbnail or the composed document, reduced to\n"
         "                                     SIZE pixels on its longer side, written as PNG\n"
+        "  convert IN OUT.gif [--fps N] [--colours N] [--size WxH]\n"
+        "                                     the animation of IN's frames as an animated GIF:\n"
+        "                                     N frames per second 1-30 (10), 2-256 colours (256,\n"
+        "                                     a power of two), at most the canvas size (canvas)\n"
+        "  export-frames IN OUTDIR [--png|--png32|--bmp] [--layers] [--prefix P]\n"
+        "                                     numbered pictures of IN's animation frames (or of\n"
+        "                                     each layer) in OUTDIR: P0001.png, P0002.png, ...\n"
+        "                                     (P: IN's name and \"_\")\n"
         "  --help                             this text\n"
         "  --version                          the program version\n",
         out);
@@ -97,20 +108,6 @@ std::string FlagNames(uint8_t flags, bool json) {
         out += json ? JsonString(kNames[b]) : kNames[b];
     }
     return out;
-}
-
-int Fail(const std::string& what, std::string_view english, int textId) {
-    std::fprintf(stderr, "nibora2-cli: %s: %.*s (%.*s)\n", what.c_str(), static_cast<int>(english.size()),
-                 english.data(), static_cast<int>(BuiltinText(textId).size()), BuiltinText(textId).data());
-    return 1;
-}
-
-bool Open(CanvasState& state, const std::string& path, int& status) {
-    NullProgress progress;
-    const ReadResult r = OpenFile(state, path, progress);
-    if (r == ReadResult::Ok) return true;
-    status = Fail(path, ReadResultMessage(r), ReadResultMessageId(r));
-    return false;
 }
 
 void PrintInfo(const DocumentInfo& d, const std::string& path, bool json) {
@@ -188,6 +185,7 @@ int Info(const std::vector<std::string>& args) {
 }
 
 int Convert(const std::vector<std::string>& args) {
+    if (nibora::cli::WantsGif(args)) return nibora::cli::ConvertToGif(args);
     std::vector<std::string> paths;
     FileJobOptions options;
     int mergedDepth = 0;
@@ -264,6 +262,7 @@ int main(int argc, char** argv) {
     if (command == "filter") return FilterCommandMain(args);
     if (command == "resize") return nibora::cli::Resize(args);
     if (command == "text") return nibora::cli::TextCommand(args);
+    if (command == "export-frames") return nibora::cli::ExportFrames(args);
     std::fprintf(stderr, "nibora2-cli: unknown command '%s'\n", command.c_str());
     Usage(stderr);
     return 2;

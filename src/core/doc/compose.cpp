@@ -49,6 +49,13 @@ void ComposeLayers(const Document& doc, RgbImage& target, const Rect& rect, cons
     });
 }
 
+void ComposePaints(std::span<const LayerPaint> paints, RgbImage& target, const Rect& rect) {
+    if (rect.Empty() || target.Empty()) return;
+    ForEachBand(rect, [&](const Rect& band) {
+        for (const LayerPaint& p : paints) p.image->BlendDisplay(target, band, p.colour, p.opacity);
+    });
+}
+
 void RecomposeRect(const Document& doc, RgbImage& target, const Rect& rect, const TileImage* moving) {
     const Box clipped = IntersectBox(rect.ToBox(), Box{0, 0, target.Width() - 1, target.Height() - 1});
     if (clipped.Empty()) return;

@@ -2,6 +2,9 @@
 // The three compositions of the document's layers into a 32-bit image: the display blend
 // for everything on screen, the exact blend for flat exports and the clipboard, and the
 // alpha blend for images with transparency.
+#include <cstdint>
+#include <span>
+
 #include "image/box.h"
 
 namespace nibora {
@@ -15,6 +18,17 @@ class TileImage;
 // filled with the paper colour. moving (pixels of a selection being moved) follows the
 // current layer with its colour and opacity when that layer shows.
 void ComposeLayers(const Document& doc, RgbImage& target, const Rect& rect, const TileImage* moving = nullptr);
+
+// One image blended in a colour and opacity (0..128), as a layer is on screen.
+struct LayerPaint {
+    const TileImage* image = nullptr;
+    uint32_t colour = 0;  // 0x00RRGGBB
+    int opacity = 128;
+};
+
+// Blends the paints in order over the rect of target with the display blend, band by band
+// as ComposeLayers does.
+void ComposePaints(std::span<const LayerPaint> paints, RgbImage& target, const Rect& rect);
 
 // Fills the rect (clipped to target) with the paper colour, then ComposeLayers.
 void RecomposeRect(const Document& doc, RgbImage& target, const Rect& rect, const TileImage* moving = nullptr);
