@@ -23,12 +23,14 @@
 #include "app/dialog_texts.h"
 #include "app/save_options.h"
 #include "app/text_table.h"
+#include "anim_gif_dialog.h"
 #include "filter_dialog.h"
 #include "layer_settings_dialog.h"
 #include "environment_dialog.h"
 #include "grid_dialog.h"
 #include "key_dialog.h"
 #include "new_image_dialog.h"
+#include "numbered_output_dialog.h"
 #include "session/canvas_transform.h"
 #include "session/settings.h"
 
@@ -363,6 +365,21 @@ bool Dialogs::AskText(QWidget* parent, int dialog, QString& text) {
     QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
     if (box.exec() != QDialog::Accepted) return false;
     text = edit->text();
+    return true;
+}
+
+bool Dialogs::AskAnimGif(QWidget* parent, AnimGifOptions& options, int canvasW, int canvasH) {
+    AnimGifDialog dialog(parent, *this, options, canvasW, canvasH);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    options = dialog.Result();
+    return true;
+}
+
+bool Dialogs::AskNumberedOutput(QWidget* parent, NumberedOutputOptions& options, const QStringList& formats,
+                                const QString& noFolder) {
+    NumberedOutputDialog dialog(parent, *this, options, formats, noFolder);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    options = dialog.Result();
     return true;
 }
 

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "app/anim_gif_export.h"
+#include "app/numbered_output.h"
 #include "doc/layer_settings.h"
 
 class QWidget;
@@ -92,6 +94,13 @@ public:
     virtual bool AskColour(QWidget* parent, uint32_t& rgb);
     // A one-line text dialog (the brush name, the preset values); false when cancelled.
     virtual bool AskText(QWidget* parent, int dialog, QString& text);
+
+    // The animated GIF export dialog over the canvas size; false when cancelled.
+    virtual bool AskAnimGif(QWidget* parent, AnimGifOptions& options, int canvasW, int canvasH);
+    // The numbered output dialog: formats are the format list's entries, noFolder the
+    // message for a folder that does not exist. False when cancelled.
+    virtual bool AskNumberedOutput(QWidget* parent, NumberedOutputOptions& options, const QStringList& formats,
+                                   const QString& noFolder);
 
 private:
     const TextTable* texts_ = nullptr;

@@ -20,10 +20,12 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "anim_player_window.h"
 #include "app/builtin_texts.h"
 #include "app/command_table.h"
 #include "app/document_setup.h"
 #include "app/recent_files.h"
+#include "app/text_table.h"
 #include "app/save_options.h"
 #include "session/canvas_redraw.h"
 #include "session/filter_session.h"
@@ -53,6 +55,12 @@
 namespace nibora::ui {
 
 namespace {
+
+// The numbered output dialog's format list and its message for a missing folder.
+constexpr int kNumberedFormatsText = 42011;
+constexpr int kNumberedFormatsSection = 536;
+constexpr int kNumberedFormatsItem = 1302;
+constexpr int kNoFolderText = 41013;
 
 QString QtFilter(const std::string& text) {
     // "Name\t*.a;*.b\t..." pairs become Qt's "Name (*.a *.b);;..." form.
@@ -102,6 +110,18 @@ public:
                          QString::fromStdU16String(name), nullptr, nullptr)
             .toStdString();
     }
+    bool AskAnimGif(AnimGifOptions& options) override {
+        const Document& doc = app_.State().doc;
+        return app_.Ui().AskAnimGif(&w_, options, doc.width, doc.height);
+    }
+    bool AskNumberedOutput(NumberedOutputOptions& options) override {
+        QStringList formats;
+        for (const std::string& entry : ListEntries(app_.Texts().Text(kNumberedFormatsSection, kNumberedFormatsItem,
+                                                                       BuiltinText(kNumberedFormatsText))))
+            formats << QString::fromStdString(entry);
+        return app_.Ui().AskNumberedOutput(&w_, options, formats, app_.Text(kNoFolderText));
+    }
+    void OpenAnimationPlayer() override { AnimPlayerWindow::Open(app_, &w_); }
     int RunJob(const Job& job) override { return WaitDialog::Run(&w_, job); }
     bool AskFilterValues(const FilterCommand& f, const FilterDialogSpec& spec, FilterValues& values) override {
         return w_.AskFilterValues(f, spec, values);
@@ -163,6 +183,7 @@ MainWindow::MainWindow(Application& app) : app_(app), host_(std::make_unique<Hos
     ApplyLanguage();
     RebuildRecentMenu();
     app_.View().ApplyViewFlags(app_.Config().env.etcViewFlag);
+    ApplyAnimationSettings(app_.State(), app_.Config());
     UpdateTitle();
     UpdateStatusTexts();
     RefreshAll();

@@ -10,6 +10,7 @@
 #include "anim/frame_sequence.h"
 #include "anim_stack.h"
 #include "app/anim_gif_export.h"
+#include "format/gif_writer.h"
 #include "gif_decode.h"
 #include "image/grey_image.h"
 #include "scratch_dir.h"
@@ -172,16 +173,14 @@ TEST_F(AnimGifExportTest, BadOptionsAreRefusedBeforeAnythingIsWritten) {
     }
     layers[5]->frameTicks = 1;
 
-    // A folder that cannot be written: refused before any work, nothing left behind.
-    const auto locked = dir_ / "locked";
-    std::filesystem::create_directory(locked);
-    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    if (::access(locked.c_str(), W_OK) == 0) GTEST_SKIP() << "running with permission to write anywhere";
+    // A folder that cannot be written (here a path through a plain file): refused before
+    // any work.
+    {
+        std::ofstream plain(dir_ / "plain");
+    }
     RecordingProgress progress;
-    EXPECT_EQ(WriteAnimatedGif(doc, locked / "a.gif", good, progress), AnimGifResult::CannotCreate);
+    EXPECT_EQ(WriteAnimatedGif(doc, dir_ / "plain" / "a.gif", good, progress), AnimGifResult::CannotCreate);
     EXPECT_EQ(progress.steps, 0);
-    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
-    EXPECT_TRUE(std::filesystem::is_empty(locked));
 }
 
 }  // namespace

@@ -25,8 +25,9 @@ TEST(GifRamp, RunsFromBackgroundToLineColourTruncating) {
     const std::vector<uint32_t> two = GifRamp(0, 0x000000, 0xFFFFFF);
     EXPECT_EQ(two, (std::vector<uint32_t>{0xFFFFFF, 0x000000}));
     const std::vector<uint32_t> r = GifRamp(1, 0x10FF00, 0x00000A);
-    // Channels: red 0 -> 16, green 0 -> 255, blue 10 -> 0, steps i / 3 truncated to zero.
-    EXPECT_EQ(r, (std::vector<uint32_t>{0x00000A, 0x055506, 0x0AAA03, 0x10FF00}));
+    // Channels: red 0 -> 16, green 0 -> 255, blue 10 -> 0 (10 - 10/3 is 7, not 6: the
+    // division truncates toward zero).
+    EXPECT_EQ(r, (std::vector<uint32_t>{0x00000A, 0x055507, 0x0AAA04, 0x10FF00}));
     EXPECT_EQ(GifRamp(7, 0, 0xFFFFFF).size(), 256u);
 }
 

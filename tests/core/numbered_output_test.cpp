@@ -74,7 +74,7 @@ protected:
     void SetUp() override {
         ScratchDirTest::SetUp();
         layers = BuildStack(doc, "CNSNH", 70, 40);
-        layers[0]->image.MoveOrigin(-10, 7, true);
+        layers[0]->image.MoveOrigin(-10, -7, true);
         layers[0]->image.SetPixelRaw(1, 1, 255);
         layers[1]->colour = 0x336699;
         layers[1]->opacity = 10;  // plays no part
@@ -142,6 +142,11 @@ TEST_F(NumberedOutputFiles, AnimationFramesAsGreyAndExistingFilesKeptButCounted)
 TEST_F(NumberedOutputFiles, AMissingOrLockedFolderIsRefusedFirst) {
     options.folder = dir_ / "nowhere";
     NullProgress progress;
+    EXPECT_EQ(WriteNumberedOutput(doc, options, progress), NumberedResult::NoFolder);
+    {
+        std::ofstream plain(dir_ / "plain");
+    }
+    options.folder = dir_ / "plain";
     EXPECT_EQ(WriteNumberedOutput(doc, options, progress), NumberedResult::NoFolder);
     options.folder = dir_ / "locked";
     std::filesystem::create_directory(options.folder);

@@ -242,7 +242,7 @@ TEST(EnglishTexts, CoverEveryBuiltInTextAndMenuItem) {
         }
     }
 
-    for (int menuId : {kMainMenu, kPaperSizeMenu, kLayerMenu, kBrushListMenu, kPresetMenu, kLayerEntryMenu}) {
+    for (int menuId : {kMainMenu, kPaperSizeMenu, kLayerMenu, kBrushListMenu, kPresetMenu, kLayerEntryMenu, kPlayerMenu}) {
         const std::vector<MenuItem> menu = menuId == kLayerEntryMenu ? BuildLayerEntryMenu() : BuildMenu(menuId);
         std::vector<const MenuItem*> items;
         CollectItems(menu, items);

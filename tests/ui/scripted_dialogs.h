@@ -33,6 +33,9 @@ public:
 
     // The scale-and-rotate answer (scale 1 = 100 %, angle in radians); none: cancelled.
     std::function<bool(double&, double&)> scaleRotate;
+    // Edit the export options as OK would; none: the dialog is cancelled.
+    std::function<void(AnimGifOptions&)> animGif;
+    std::function<void(NumberedOutputOptions&)> numberedOutput;
 
     QString AskOpenPath(QWidget*, const QString&, const QString&) override { return openPath; }
     bool AskScaleRotate(QWidget*, double& scale, double& angle) override {
@@ -69,6 +72,16 @@ public:
     bool AskText(QWidget*, int, QString& text) override {
         if (texts.isEmpty()) return false;
         text = texts.takeFirst();
+        return true;
+    }
+    bool AskAnimGif(QWidget*, AnimGifOptions& options, int, int) override {
+        if (!animGif) return false;
+        animGif(options);
+        return true;
+    }
+    bool AskNumberedOutput(QWidget*, NumberedOutputOptions& options, const QStringList&, const QString&) override {
+        if (!numberedOutput) return false;
+        numberedOutput(options);
         return true;
     }
 };

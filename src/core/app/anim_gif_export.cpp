@@ -7,7 +7,10 @@
 #include "anim/frame_sequence.h"
 #include "doc/document.h"
 #include "format/gif_writer.h"
+#if __has_include("format/resample.h")
 #include "format/resample.h"
+#define NIBORA_HAS_RESAMPLE 1
+#endif
 #include "image/grey_image.h"
 #include "util/atomic_file.h"
 #include "util/progress.h"
@@ -96,7 +99,11 @@ AnimGifResult WriteAnimatedGif(const Document& doc, const std::filesystem::path&
     AssembleFrames(doc.layers, common, plane, progress, [&](const GreyImage& frame, const AnimFrame& f) {
         const GreyImage* picture = &frame;
         if (resize) {
+#ifdef NIBORA_HAS_RESAMPLE
             if (!Resample(output, frame, LanczosKernel::Lanczos2)) {
+#else
+            if (true) {
+#endif
                 result = AnimGifResult::NoMemory;
                 return false;
             }

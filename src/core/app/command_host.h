@@ -13,6 +13,8 @@
 namespace nibora {
 
 class RgbImage;
+struct AnimGifOptions;
+struct NumberedOutputOptions;
 
 // ShowMessage (MessageSink): the message box of a numbered text.
 class CommandHost : public MessageSink {
@@ -43,6 +45,12 @@ public:
         (void)f; (void)spec; (void)values;
         return false;
     }
+    // The export dialogs: the animated GIF's (fps, colours, output size) and the numbered
+    // output's (folder, which must exist, name and format). False when cancelled.
+    virtual bool AskAnimGif(AnimGifOptions&) { return false; }
+    virtual bool AskNumberedOutput(NumberedOutputOptions&) { return false; }
+    // Opens the animation test player, which runs until it is closed.
+    virtual void OpenAnimationPlayer() {}
 
     // Runs a job behind the wait dialog and returns its result.
     virtual int RunJob(const Job& job) = 0;

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/anim_gif_export.h"
 #include "app/builtin_texts.h"
 #include "app/edit_commands.h"
 #include "app/export_jobs.h"
@@ -11,6 +12,7 @@
 #include "app/filter_commands.h"
 #include "app/layer_from_file.h"
 #include "app/menu_model.h"
+#include "app/numbered_output.h"
 #include "app/sub_type_bars.h"
 #include "doc/document_ops.h"
 #include "format/png_codec.h"
@@ -188,6 +190,53 @@ void SaveMergedAlphaPng(Ctx& c, int) {
     }
 }
 
+// --- animation ---
+
+void ExportAnimatedGif(Ctx& c, int) {
+    const Document& doc = c.state.doc;
+    AnimGifOptions options = AnimGifOptions::FromSettings(c.settings.exOut, doc.width, doc.height);
+    if (!c.host.AskAnimGif(options)) return;
+    options.Store(c.settings.exOut);
+    if (const AnimGifResult check = CheckAnimGif(doc, options); check != AnimGifResult::Ok) {
+        c.host.ShowErrorText(AnimGifResultText(check));
+        return;
+    }
+    const std::string path = c.host.AskSavePath("GIF\t*.gif\t", "gif", c.settings.env.saveDir, std::u16string());
+    if (path.empty()) return;
+    AnimGifResult result = AnimGifResult::Ok;
+    c.host.RunJob([&](Progress& p) {
+        result = WriteAnimatedGif(doc, path, options, p);
+        return result == AnimGifResult::Ok ? 1 : 0;
+    });
+    if (result == AnimGifResult::CannotCreate) {
+        c.host.ShowErrorText(AnimGifResultText(result));
+    } else if (result != AnimGifResult::Ok) {
+        c.host.ShowMessage(41011);
+    }
+}
+
+void ExportNumbered(Ctx& c, int) {
+    NumberedOutputOptions options = NumberedOutputOptions::FromSettings(c.settings.exOut);
+    if (!c.host.AskNumberedOutput(options)) return;
+    options.prefix = CleanPrefix(options.prefix);
+    options.Store(c.settings.exOut);
+    if (const NumberedResult check = CheckNumberedOutput(options); check != NumberedResult::Ok) {
+        c.host.ShowErrorText(NumberedResultText(check));
+        return;
+    }
+    const Document& doc = c.state.doc;
+    c.host.RunJob([&](Progress& p) { return WriteNumberedOutput(doc, options, p) == NumberedResult::Ok ? 1 : 0; });
+    c.host.RefreshAll();
+}
+
+// Edit mode and its joined ends change what every canvas pixel shows.
+void ToggleAnimationFlag(Ctx& c, uint16_t bit) {
+    ViewFlags(c) ^= bit;
+    c.view.ApplyViewFlags(ViewFlags(c));
+    ApplyAnimationSettings(c.state, c.settings);
+    c.host.RefreshAll();
+}
+
 // Key group 1200..1204: current layer up, down, opacity -1, +1, toggle visible.
 void LayerStep(Ctx& c, int id) {
     Document& doc = c.state.doc;
@@ -306,7 +355,8 @@ constexpr CommandEntry kCommands[] = {
     {10004, 10004, nullptr, [](Ctx& c, int) { c.host.SaveFlow(true, -1); }},
     {10005, 10005},  // save reduced
     {10006, 10006, nullptr, SaveMergedAlphaPng},
-    {10007, 10008},  // animated GIF, numbered layers
+    {10007, 10007, nullptr, ExportAnimatedGif},
+    {10008, 10008, nullptr, ExportNumbered},
     {10009, 10009, nullptr, [](Ctx& c, int) { c.host.CloseWindow(); }},
     {10011, 10011, nullptr, [](Ctx& c, int) { c.host.MergedPsdFlow(); }},
     {10050, 10054, FormatWritable, [](Ctx& c, int id) { c.host.SaveFlow(true, id - 10050); }},
@@ -341,17 +391,19 @@ constexpr CommandEntry kCommands[] = {
     {10403, 10403, nullptr, [](Ctx& c, int) { ToggleWindow(c, FloatingWindow::Brush); }, WindowShown<FloatingWindow::Brush>},
     {10404, 10404, nullptr, nullptr, WindowShown<FloatingWindow::Preview>},
     {10405, 10405, nullptr, nullptr, WindowShown<FloatingWindow::ImageView>},
-    {10410, 10410},  // animation test
+    {10410, 10410, nullptr, [](Ctx& c, int) { c.host.OpenAnimationPlayer(); }},
     {10411, 10411, nullptr, [](Ctx& c, int) { ToggleAllWindows(c); }},
     {10412, 10412, nullptr, [](Ctx& c, int) { ToggleDrawnFlag(c, kViewFlagGrid); }, ViewFlagSet<kViewFlagGrid>},
     {10413, 10413, nullptr, ToggleMirrorView, ViewFlagSet<kViewFlagMirror>},
-    {10414, 10414, nullptr, nullptr, ViewFlagSet<kViewFlagAnimEdit>},
+    {10414, 10414, nullptr, [](Ctx& c, int) { ToggleAnimationFlag(c, kViewFlagAnimEdit); },
+     ViewFlagSet<kViewFlagAnimEdit>},
     {10415, 10415, nullptr,
      [](Ctx& c, int) { c.host.SetFullScreen((c.settings.env.etcViewFlag & kViewFlagFullScreen) == 0); },
      ViewFlagSet<kViewFlagFullScreen>},
     {10416, 10416, nullptr, ToggleScrollBars, ViewFlagSet<kViewFlagScrollBars>},
     {10417, 10417, nullptr, [](Ctx& c, int) { ToggleDrawnFlag(c, kViewFlagSplit); }, ViewFlagSet<kViewFlagSplit>},
-    {10460, 10460, nullptr, nullptr, ViewFlagSet<kViewFlagAnimLoop>},
+    {10460, 10460, nullptr, [](Ctx& c, int) { ToggleAnimationFlag(c, kViewFlagAnimLoop); },
+     ViewFlagSet<kViewFlagAnimLoop>},
 
     // Settings.
     {10500, 10502, nullptr, [](Ctx& c, int id) { c.host.ShowSettingsDialog(id); }},  // environment, keys, grid

@@ -275,6 +275,29 @@ constexpr DialogText kKeys[] = {
     {key_dialog::kClearAll, "すべてクリア"},
 };
 
+constexpr DialogText kAnimGif[] = {
+    {kDialogCaption, "アニメーションGIF出力"},
+    {anim_gif_dialog::kLineColour, "線の色"},
+    {anim_gif_dialog::kBackground, "背景色"},
+    {anim_gif_dialog::kFpsLabel, "fps [1-30]"},
+    {anim_gif_dialog::kColoursLabel, "色数"},
+    {anim_gif_dialog::kSizeLabel, "出力サイズ"},
+};
+
+constexpr DialogText kNumbered[] = {
+    {kDialogCaption, "連番出力"},
+    {numbered_output_dialog::kBrowse, "..."},
+    {numbered_output_dialog::kFolderLabel, "フォルダ"},
+    {numbered_output_dialog::kPrefixLabel, "ファイル名"},
+    {numbered_output_dialog::kFirstLabel, "開始番号"},
+    {numbered_output_dialog::kDigitsLabel, "桁数"},
+    {numbered_output_dialog::kFormatLabel, "形式"},
+    {numbered_output_dialog::kDigits, "考慮しない"},
+    {numbered_output_dialog::kOverwrite, "同名ファイルは上書き"},
+    {numbered_output_dialog::kAnimationFrames, "ｱﾆﾒｰｼｮﾝとしてﾌﾚｰﾑ出力"},
+    {numbered_output_dialog::kFrameCount, "ﾌｧｲﾙ名の後ろに表示ﾌﾚｰﾑ数を付加"},
+};
+
 constexpr DialogTexts kDialogs[] = {
     {canvas_size_dialog::kDialog, kCanvasSize},
     {dpi_dialog::kDialog, kDpiChange},
@@ -314,6 +337,8 @@ constexpr DialogTexts kDialogs[] = {
     {ed::kTabletPage, kEnvironmentTablet},
     {grid_dialog::kDialog, kGrid},
     {key_dialog::kDialog, kKeys},
+    {anim_gif_dialog::kDialog, kAnimGif},
+    {numbered_output_dialog::kDialog, kNumbered},
 };
 
 }  // namespace

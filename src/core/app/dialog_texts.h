@@ -164,6 +164,41 @@ inline constexpr int kText = 1204;
 inline constexpr int kFont = 1301;
 }  // namespace text_dialog
 
+// The animated GIF export dialog: frame rate, the two colours, colour count and the
+// linked output size.
+namespace anim_gif_dialog {
+inline constexpr int kDialog = 535;
+inline constexpr int kLineColour = 1051;
+inline constexpr int kBackground = 1052;
+inline constexpr int kFpsLabel = 1101;
+inline constexpr int kColoursLabel = 1102;
+inline constexpr int kSizeLabel = 1103;
+inline constexpr int kFps = 1201;
+inline constexpr int kWidth = 1202;
+inline constexpr int kHeight = 1203;
+inline constexpr int kColours = 1301;
+}  // namespace anim_gif_dialog
+
+// The numbered output dialog: folder, file names, format and switches. The format list
+// (1302) is translated as a list text.
+namespace numbered_output_dialog {
+inline constexpr int kDialog = 536;
+inline constexpr int kBrowse = 1051;
+inline constexpr int kFolderLabel = 1101;
+inline constexpr int kPrefixLabel = 1102;
+inline constexpr int kFirstLabel = 1103;
+inline constexpr int kDigitsLabel = 1104;
+inline constexpr int kFormatLabel = 1105;
+inline constexpr int kFolder = 1201;
+inline constexpr int kPrefix = 1202;
+inline constexpr int kFirst = 1203;
+inline constexpr int kDigits = 1301;  // its text: the first entry, "any number of digits"
+inline constexpr int kFormat = 1302;
+inline constexpr int kOverwrite = 1401;
+inline constexpr int kAnimationFrames = 1402;
+inline constexpr int kFrameCount = 1403;
+}  // namespace numbered_output_dialog
+
 // Every dialog's texts.
 std::span<const DialogTexts> AllDialogTexts();
 // The built-in text of a dialog's caption or control; empty when the tables have none.

@@ -218,6 +218,25 @@ constexpr MenuDef kPresets[] = {
     {1, C, 202, "削除 [Alt+左ｸﾘｯｸ]"},
 };
 
+// The animation test player's menu: its "fps" popup is filled with "1" to "30"
+// (kPlayerFpsFirst + n) by the window.
+constexpr MenuDef kPlayer[] = {
+    {0, P, 0, "設定"},
+    {1, P, 0, "fps"},
+    {1, S, 0, ""},
+    {1, C, 12000, "すべて", true},
+    {1, C, 12001, "先頭～カレント", true},
+    {1, C, 12002, "カレント～終端", true},
+    {1, C, 12003, "カレントの前後1秒", true},
+    {1, C, 12004, "カレントの前後2秒", true},
+    {1, C, 12005, "カレントの前後3秒", true},
+    {1, S, 0, ""},
+    {1, C, 10001, "0.5倍縮小表示", true},
+    {1, C, 10002, "ループ前にウェイト", true},
+    {1, S, 0, ""},
+    {1, C, 10000, "終了"},
+};
+
 constexpr unsigned kCtrl = kControlModifier;
 constexpr unsigned kCtrlShift = kControlModifier | kShiftModifier;
 
@@ -293,6 +312,7 @@ std::vector<MenuItem> BuildMenu(int menuId) {
         case kLayerMenu: defs = kLayer; break;
         case kBrushListMenu: defs = kBrushList; break;
         case kPresetMenu: defs = kPresets; break;
+        case kPlayerMenu: defs = kPlayer; break;
         default: return {};
     }
     size_t pos = 0;

@@ -34,6 +34,7 @@ inline constexpr int kPaperSizeMenu = 103;
 inline constexpr int kLayerMenu = 104;
 inline constexpr int kBrushListMenu = 105;  // the brush window's list (items: its own ids)
 inline constexpr int kPresetMenu = 106;     // the brush window's presets
+inline constexpr int kPlayerMenu = 107;  // the animation test player's
 
 // The menu with that resource number (kMainMenu: the menu bar's popups; kPaperSizeMenu and
 // kLayerMenu: one popup holding the items); empty for an unknown number. Built fresh on
@@ -55,6 +56,15 @@ inline constexpr int kSettingsMenuPopup = 0x8015;
 inline constexpr int kSaveAsFormatPopup = 0x8110;
 inline constexpr int kRecentFilesPopup = 0x8111;
 inline constexpr int kLanguagePopup = 0x8160;
+
+// The animation test player's menu: the popup filled with the frame rates, whose items
+// are kPlayerFpsFirst + fps (1..30); the ranges are kPlayerRangeFirst + range.
+inline constexpr int kPlayerFpsPopup = 0x8110;
+inline constexpr int kPlayerFpsFirst = 11000;
+inline constexpr int kPlayerRangeFirst = 12000;
+inline constexpr int kPlayerHalfSize = 10001;
+inline constexpr int kPlayerWaitBeforeLoop = 10002;
+inline constexpr int kPlayerClose = 10000;
 
 // Recent files: entry n is command 8000 + n with the text "&" + n + " " + path.
 inline constexpr int kRecentFileCommandFirst = 8000;

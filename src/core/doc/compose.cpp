@@ -56,12 +56,17 @@ void ComposePaints(std::span<const LayerPaint> paints, RgbImage& target, const R
     });
 }
 
-void RecomposeRect(const Document& doc, RgbImage& target, const Rect& rect, const TileImage* moving) {
+Rect FillPaper(const Document& doc, RgbImage& target, const Rect& rect) {
     const Box clipped = IntersectBox(rect.ToBox(), Box{0, 0, target.Width() - 1, target.Height() - 1});
-    if (clipped.Empty()) return;
+    if (clipped.Empty()) return Rect{};
     const Rect r = Rect::FromBox(clipped);
     target.FillRect(r.x, r.y, r.w, r.h, doc.paperColour);
-    ComposeLayers(doc, target, r, moving);
+    return r;
+}
+
+void RecomposeRect(const Document& doc, RgbImage& target, const Rect& rect, const TileImage* moving) {
+    const Rect r = FillPaper(doc, target, rect);
+    if (!r.Empty()) ComposeLayers(doc, target, r, moving);
 }
 
 bool ComposeForExport(const Document& state, RgbImage& target, bool create) {

@@ -30,6 +30,10 @@ struct LayerPaint {
 // as ComposeLayers does.
 void ComposePaints(std::span<const LayerPaint> paints, RgbImage& target, const Rect& rect);
 
+// Fills the rect (clipped to target) with the paper colour; returns the clipped rect
+// (empty when nothing of it lies on target).
+Rect FillPaper(const Document& doc, RgbImage& target, const Rect& rect);
+
 // Fills the rect (clipped to target) with the paper colour, then ComposeLayers.
 void RecomposeRect(const Document& doc, RgbImage& target, const Rect& rect, const TileImage* moving = nullptr);
 

@@ -1,5 +1,6 @@
 #include "session/canvas_redraw.h"
 
+#include "anim/onion_skin.h"
 #include "doc/compose.h"
 #include "session/edit_observer.h"
 #include "view/view_commands.h"
@@ -9,7 +10,12 @@ namespace nibora {
 namespace {
 
 void Recompose(CanvasState& state, const Rect& rect, bool withOverlay) {
-    RecomposeRect(state.doc, state.canvasImage, rect, state.workImageMoving ? &state.workImage : nullptr);
+    if (!state.animationEdit) {
+        RecomposeRect(state.doc, state.canvasImage, rect, state.workImageMoving ? &state.workImage : nullptr);
+    } else {
+        const Rect r = FillPaper(state.doc, state.canvasImage, rect);
+        if (!r.Empty()) ComposeOnionSkin(state.doc, state.canvasImage, r, state.onionSkin);
+    }
     if (withOverlay && state.selectionValid && state.selectionImage.HasTable()) {
         const uint32_t colour = state.tools.toolSel;
         state.selectionImage.BlendDisplay(state.canvasImage, rect, colour & 0xFFFFFF, static_cast<int>(colour >> 24));

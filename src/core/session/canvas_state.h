@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "anim/onion_skin.h"
 #include "session/settings.h"
 #include "draw/brush_params.h"
 #include "draw/draw_context.h"
@@ -39,6 +40,8 @@ struct CanvasState {
     RgbImage canvasImage;             // the composed document, doc.width x doc.height
     TileImage workImage;              // tool work image (moved selection, previews)
     bool workImageMoving = false;     // a selection is being moved: blend workImage
+    bool animationEdit = false;       // compose the onion skin instead of the layers
+    OnionSkinOptions onionSkin;
 
     // Drawing and undo.
     UndoHistory undo;
@@ -63,6 +66,9 @@ struct CanvasState {
 
 // The document's NewCanvas, and the composed image made canvas-sized (left unfilled).
 bool NewCanvas(CanvasState& s, int w, int h, int dpi, bool withLayer);
+// Animation edit mode, the joined ends and the onion-skin colours from the settings
+// (ViewFlags bits 2 and 8, section [Anim]).
+void ApplyAnimationSettings(CanvasState& s, const Settings& settings);
 // Makes canvasImage the document's size when it is not; false when it cannot be made.
 bool FitCanvasImage(CanvasState& s);
 
