@@ -10,6 +10,7 @@
 
 #include "anim_player_window.h"
 #include "application.h"
+#include "canvas_widget.h"
 #include "doc/document_ops.h"
 #include "main_window.h"
 #include "scripted_dialogs.h"
