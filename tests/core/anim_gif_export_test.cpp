@@ -10,7 +10,9 @@
 #include "anim/frame_sequence.h"
 #include "anim_stack.h"
 #include "app/anim_gif_export.h"
+#include "format/gif_reader.h"
 #include "format/gif_writer.h"
+#include "format/resample.h"
 #include "gif_decode.h"
 #include "image/grey_image.h"
 #include "scratch_dir.h"
@@ -43,15 +45,22 @@ protected:
         layers[3]->frameTicks = 3;
     }
 
-    // The frame planes of the assembly, shifted to indices as the export does.
-    std::vector<std::vector<uint8_t>> ExpectedIndices(int colourBits) {
-        GreyImage common, plane;
+    // The frame planes of the assembly, resampled to the output size when it differs and
+    // shifted to indices, as the export does.
+    std::vector<std::vector<uint8_t>> ExpectedIndices(int colourBits, int w = 70, int h = 50) {
+        GreyImage common, plane, out;
+        EXPECT_TRUE(out.Create(w, h));
         EXPECT_TRUE(common.Create(doc.width, doc.height));
         EXPECT_TRUE(plane.Create(doc.width, doc.height));
         std::vector<std::vector<uint8_t>> frames;
         NullProgress progress;
-        AssembleFrames(doc.layers, common, plane, progress, [&](const GreyImage& p, const AnimFrame&) {
-            std::vector<uint8_t> v(p.Data(), p.Data() + static_cast<size_t>(doc.width) * doc.height);
+        AssembleFrames(doc.layers, common, plane, progress, [&](const GreyImage& full, const AnimFrame&) {
+            const GreyImage* p = &full;
+            if (w != doc.width || h != doc.height) {
+                EXPECT_TRUE(Resample(out, full, LanczosKernel::Lanczos2));
+                p = &out;
+            }
+            std::vector<uint8_t> v(p->Data(), p->Data() + static_cast<size_t>(w) * h);
             for (uint8_t& b : v) b = static_cast<uint8_t>(b >> (7 - colourBits));
             frames.push_back(std::move(v));
             return true;
@@ -89,7 +98,6 @@ TEST_F(AnimGifExportTest, OptionsComeFromTheSettingsAndTheSizeFieldsAreLinked) {
     EXPECT_EQ(LinkedWidth(7, 70, 50), 10);    // 9.8 rounds up
 }
 
-#ifdef NIBORA_HAVE_GIFLIB
 TEST_F(AnimGifExportTest, GiflibReadsBackTheFramesWeMeant) {
     for (const int k : {0, 2, 7}) {
         AnimGifOptions o;
@@ -113,6 +121,14 @@ TEST_F(AnimGifExportTest, GiflibReadsBackTheFramesWeMeant) {
         const auto expected = ExpectedIndices(k);
         ASSERT_EQ(g.frames.size(), 3u);
         EXPECT_EQ(g.frames, expected) << "k " << k;
+        // Our own reader shows the first frame in the ramp's colours.
+        const std::vector<uint8_t> bytes = ReadAll(path);
+        RgbImage first;
+        ASSERT_EQ(DecodeGif(bytes.data(), bytes.size(), first), GifStatus::Ok);
+        ASSERT_EQ(first.Width(), 70);
+        for (int i = 0; i < 70 * 50; i += 7) {
+            EXPECT_EQ(first.GetPixel(i % 70, i / 70) & 0xFFFFFF, g.palette[expected[0][static_cast<size_t>(i)]]) << i;
+        }
         if (k == 0) {
             // Two colours: coverage 127 is background, 128 line.
             EXPECT_EQ(g.frames[0][static_cast<size_t>(5 * 70 + 5)], 0);
@@ -120,7 +136,21 @@ TEST_F(AnimGifExportTest, GiflibReadsBackTheFramesWeMeant) {
         }
     }
 }
-#endif
+
+TEST_F(AnimGifExportTest, AReducedSizeIsTheLanczos2ResampleOfEachFrame) {
+    AnimGifOptions o;
+    o.colourBits = 7;
+    o.width = 35;
+    o.height = LinkedHeight(35, 70, 50);
+    const auto path = dir_ / "small.gif";
+    NullProgress progress;
+    ASSERT_EQ(WriteAnimatedGif(doc, path, o, progress), AnimGifResult::Ok);
+    GiflibImage g;
+    ASSERT_TRUE(ReadWithGiflib(ReadAll(path), g)) << g.error;
+    EXPECT_EQ(g.width, 35);
+    EXPECT_EQ(g.height, 25);
+    EXPECT_EQ(g.frames, ExpectedIndices(7, 35, 25));
+}
 
 TEST_F(AnimGifExportTest, AStackWithoutFramesWritesOnlyTheFrame) {
     BuildStack(doc, "CSH", 4, 3);

@@ -1,14 +1,13 @@
 #pragma once
 // Readers the GIF tests check our output with: a plain LZW decoder written from the GIF
-// format's description, and giflib when it is present.
+// format's description, and giflib.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#ifdef NIBORA_HAVE_GIFLIB
 #include <gif_lib.h>
-#endif
 
 namespace nibora {
 
@@ -82,7 +81,6 @@ inline bool DecodeGifLzw(const std::vector<uint8_t>& data, size_t count, std::ve
     return out.size() == count;
 }
 
-#ifdef NIBORA_HAVE_GIFLIB
 struct GiflibImage {
     int width = 0, height = 0;
     std::vector<uint32_t> palette;  // 0x00RRGGBB
@@ -142,6 +140,5 @@ inline bool ReadWithGiflib(const std::vector<uint8_t>& bytes, GiflibImage& img) 
     DGifCloseFile(gif, &err);
     return ok;
 }
-#endif
 
 }  // namespace nibora

@@ -86,7 +86,6 @@ TEST(GifLzw, DecodesBackToThePixels) {
     }
 }
 
-#ifdef NIBORA_HAVE_GIFLIB
 TEST(GifWriter, GiflibReadsTheFramesDelaysPaletteAndSize) {
     GifScreen screen{37, 29, 2, GifRamp(2, 0x102030, 0xF0E0D0)};
     std::vector<uint8_t> out;
@@ -106,7 +105,6 @@ TEST(GifWriter, GiflibReadsTheFramesDelaysPaletteAndSize) {
     EXPECT_EQ(g.delays, (std::vector<int>{30, 3}));
     EXPECT_TRUE(g.loops);
 }
-#endif
 
 }  // namespace
 }  // namespace nibora

@@ -3,11 +3,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
 #include <set>
 #include <string>
 
 #include "anim_stack.h"
 #include "app/numbered_output.h"
+#include "format/bmp_codec.h"
 #include "format/png_codec.h"
 #include "scratch_dir.h"
 #include "util/progress.h"
@@ -137,6 +140,24 @@ TEST_F(NumberedOutputFiles, AnimationFramesAsGreyAndExistingFilesKeptButCounted)
     ASSERT_EQ(WriteNumberedOutput(doc, options, progress, &written), NumberedResult::Ok);
     EXPECT_EQ(written, 2);
     EXPECT_EQ(Load("p007.png").GetPixel(2, 1) & 0xFF, 255u - 128u);
+}
+
+TEST_F(NumberedOutputFiles, BmpFramesAreGreyOnWhite) {
+    options.animationFrames = true;
+    options.format = NumberedFormat::Bmp24;
+    options.digits = 0;
+    NullProgress progress;
+    ASSERT_EQ(WriteNumberedOutput(doc, options, progress), NumberedResult::Ok);
+    EXPECT_EQ(FilesIn(dir_), (std::set<std::string>{"p7.bmp", "p8.bmp"}));
+    std::ifstream in(dir_ / "p7.bmp", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    RgbImage img;
+    int dpi = 0;
+    ASSERT_EQ(DecodeBmp(bytes.data(), bytes.size(), img, dpi), BmpStatus::Ok);
+    EXPECT_EQ(img.Width(), 70);
+    EXPECT_EQ(img.GetPixel(2, 1) & 0xFFFFFF, 0x7F7F7Fu);  // coverage 128 of the frame's layer
+    EXPECT_EQ(img.GetPixel(1, 1) & 0xFFFFFF, 0x000000u);  // the common layer
+    EXPECT_EQ(img.GetPixel(3, 1) & 0xFFFFFF, 0xFFFFFFu);  // the next frame's layer
 }
 
 TEST_F(NumberedOutputFiles, AMissingOrLockedFolderIsRefusedFirst) {

@@ -7,10 +7,7 @@
 #include "anim/frame_sequence.h"
 #include "doc/document.h"
 #include "format/gif_writer.h"
-#if __has_include("format/resample.h")
 #include "format/resample.h"
-#define NIBORA_HAS_RESAMPLE 1
-#endif
 #include "image/grey_image.h"
 #include "util/atomic_file.h"
 #include "util/progress.h"
@@ -99,11 +96,7 @@ AnimGifResult WriteAnimatedGif(const Document& doc, const std::filesystem::path&
     AssembleFrames(doc.layers, common, plane, progress, [&](const GreyImage& frame, const AnimFrame& f) {
         const GreyImage* picture = &frame;
         if (resize) {
-#ifdef NIBORA_HAS_RESAMPLE
             if (!Resample(output, frame, LanczosKernel::Lanczos2)) {
-#else
-            if (true) {
-#endif
                 result = AnimGifResult::NoMemory;
                 return false;
             }

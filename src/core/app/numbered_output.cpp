@@ -8,6 +8,7 @@
 
 #include "anim/frame_sequence.h"
 #include "doc/document.h"
+#include "format/bmp_codec.h"
 #include "format/png_codec.h"
 #include "image/grey_image.h"
 #include "image/rgb_image.h"
@@ -24,7 +25,7 @@ bool SavePicture(const RgbImage& image, const std::filesystem::path& path, Numbe
     switch (format) {
         case NumberedFormat::Png32: return savePng(image, path, kPngLevel, true, dpi);
         case NumberedFormat::Png8: return savePng(image, path, kPngLevel, false, dpi);
-        case NumberedFormat::Bmp24: return false;
+        case NumberedFormat::Bmp24: return saveBmp(image, path, dpi);
     }
     return false;
 }
