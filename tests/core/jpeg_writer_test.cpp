@@ -274,15 +274,23 @@ TEST(JpegWriter, DecodesWithinTheUsualError) {
     }
 }
 
-// Noise at quality 100 gives the largest categories and many 0xFF bytes to stuff.
+// Noise at quality 100 gives the largest categories and many 0xFF bytes to stuff. Every
+// kernel set this processor runs gives the portable bytes.
 TEST(JpegWriter, SimdAndPortablePathsGiveTheSameBytes) {
-    const RgbImage images[] = {Noise(61, 47, 1), Drawing(250, 130), Noise(16, 16, 2)};
+    using jpeg_detail::JpegKernels;
+    const RgbImage images[] = {Noise(61, 47, 1), Drawing(250, 130), Noise(16, 16, 2), Noise(300, 40, 3)};
     for (const RgbImage& img : images) {
         for (int quality : {1, 50, 85, 100}) {
             SCOPED_TRACE(testing::Message() << img.Width() << " q" << quality);
             std::vector<uint8_t> portable;
-            ASSERT_TRUE(jpeg_detail::EncodeJpegPortable(img, quality, 96, portable));
+            ASSERT_TRUE(jpeg_detail::EncodeJpegWith(JpegKernels::Portable, img, quality, 96, portable));
             EXPECT_EQ(Encode(img, quality), portable);
+            for (JpegKernels set : {JpegKernels::Sse2, JpegKernels::Avx2}) {
+                std::vector<uint8_t> out;
+                if (jpeg_detail::EncodeJpegWith(set, img, quality, 96, out)) {
+                    EXPECT_EQ(out, portable) << static_cast<int>(set);
+                }
+            }
             RgbImage back;
             EXPECT_TRUE(DecodeWithLibjpeg(portable, back));
         }

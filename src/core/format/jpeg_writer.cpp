@@ -15,6 +15,13 @@
 #include <emmintrin.h>
 #define NIBORA_JPEG_SSE2 1
 #endif
+// AVX2 kernels, compiled for that instruction set alone and chosen when the processor has
+// it (no FMA: every product is rounded before its sum, as in the other paths).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define NIBORA_JPEG_AVX2 1
+#define NIBORA_AVX2 __attribute__((target("avx2")))
+#endif
 
 namespace nibora {
 
@@ -202,10 +209,19 @@ void EncodeBlock(BitWriter& w, const int16_t* natural, uint64_t nonZero, int& la
 
 // ---------------------------------------------------------------------------------------
 // Forward DCT: the floating-point AAN algorithm on rows, then on columns. Written once
-// over a value type so that the four-lane version performs exactly the scalar operations.
+// over a value type so that the four- and eight-lane versions perform exactly the scalar
+// operations.
+
+// The multipliers of the butterflies, in every lane of V (kAan in that order).
+constexpr float kAan[4] = {0.707106781f, 0.382683433f, 0.541196100f, 1.306562965f};
+template <class V>
+struct AanFactors {
+    V c707, c383, c541, c1307;
+};
 
 template <class V>
-inline void Aan8(V& d0, V& d1, V& d2, V& d3, V& d4, V& d5, V& d6, V& d7) {
+[[gnu::always_inline]] inline void Aan8(const AanFactors<V>& k, V& d0, V& d1, V& d2, V& d3, V& d4, V& d5, V& d6,
+                                        V& d7) {
     const V tmp0 = d0 + d7, tmp7 = d0 - d7;
     const V tmp1 = d1 + d6, tmp6 = d1 - d6;
     const V tmp2 = d2 + d5, tmp5 = d2 - d5;
@@ -217,17 +233,17 @@ inline void Aan8(V& d0, V& d1, V& d2, V& d3, V& d4, V& d5, V& d6, V& d7) {
     V tmp12 = tmp1 - tmp2;
     d0 = tmp10 + tmp11;
     d4 = tmp10 - tmp11;
-    const V z1 = (tmp12 + tmp13) * V(0.707106781f);
+    const V z1 = (tmp12 + tmp13) * k.c707;
     d2 = tmp13 + z1;
     d6 = tmp13 - z1;
 
     tmp10 = tmp4 + tmp5;
     tmp11 = tmp5 + tmp6;
     tmp12 = tmp6 + tmp7;
-    const V z5 = (tmp10 - tmp12) * V(0.382683433f);
-    const V z2 = V(0.541196100f) * tmp10 + z5;
-    const V z4 = V(1.306562965f) * tmp12 + z5;
-    const V z3 = tmp11 * V(0.707106781f);
+    const V z5 = (tmp10 - tmp12) * k.c383;
+    const V z2 = k.c541 * tmp10 + z5;
+    const V z4 = k.c1307 * tmp12 + z5;
+    const V z3 = tmp11 * k.c707;
     const V z11 = tmp7 + z3;
     const V z13 = tmp7 - z3;
     d5 = z13 + z2;
@@ -238,15 +254,16 @@ inline void Aan8(V& d0, V& d1, V& d2, V& d3, V& d4, V& d5, V& d6, V& d7) {
 
 // Transform of the block at src (rows stride floats apart), quantised into natural order.
 void ForwardDctPortable(const float* src, size_t stride, const float* divisors, int16_t* out) {
+    const AanFactors<float> k{kAan[0], kAan[1], kAan[2], kAan[3]};
     float ws[64];
     for (int r = 0; r < 8; ++r) std::memcpy(ws + r * 8, src + r * stride, 8 * sizeof(float));
     for (int r = 0; r < 8; ++r) {
         float* p = ws + r * 8;
-        Aan8(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
+        Aan8(k, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
     }
     for (int c = 0; c < 8; ++c) {
         float* p = ws + c;
-        Aan8(p[0], p[8], p[16], p[24], p[32], p[40], p[48], p[56]);
+        Aan8(k, p[0], p[8], p[16], p[24], p[32], p[40], p[48], p[56]);
     }
     for (int i = 0; i < 64; ++i) {
         out[i] = static_cast<int16_t>(static_cast<int>(ws[i] * divisors[i] + 16384.5f) - 16384);
@@ -278,17 +295,18 @@ inline void Transpose8(F4* l, F4* h) {
 }
 
 void ForwardDctSse2(const float* src, size_t stride, const float* divisors, int16_t* out) {
+    const AanFactors<F4> k{F4(kAan[0]), F4(kAan[1]), F4(kAan[2]), F4(kAan[3])};
     F4 l[8], h[8];
     for (int r = 0; r < 8; ++r) {
         l[r] = _mm_loadu_ps(src + r * stride);
         h[r] = _mm_loadu_ps(src + r * stride + 4);
     }
     Transpose8(l, h);  // now l[c]: column c, rows 0-3; h[c]: rows 4-7
-    Aan8(l[0], l[1], l[2], l[3], l[4], l[5], l[6], l[7]);
-    Aan8(h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7]);
+    Aan8(k, l[0], l[1], l[2], l[3], l[4], l[5], l[6], l[7]);
+    Aan8(k, h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7]);
     Transpose8(l, h);  // back to rows
-    Aan8(l[0], l[1], l[2], l[3], l[4], l[5], l[6], l[7]);
-    Aan8(h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7]);
+    Aan8(k, l[0], l[1], l[2], l[3], l[4], l[5], l[6], l[7]);
+    Aan8(k, h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7]);
     const __m128 bias = _mm_set1_ps(16384.5f);
     const __m128i offset = _mm_set1_epi32(16384);
     for (int r = 0; r < 8; ++r) {
@@ -297,6 +315,62 @@ void ForwardDctSse2(const float* src, size_t stride, const float* divisors, int1
         const __m128i ia = _mm_sub_epi32(_mm_cvttps_epi32(a), offset);
         const __m128i ib = _mm_sub_epi32(_mm_cvttps_epi32(b), offset);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + r * 8), _mm_packs_epi32(ia, ib));
+    }
+}
+#endif
+
+#ifdef NIBORA_JPEG_AVX2
+using F8 = float __attribute__((vector_size(32)));  // eight lanes; operators are the lane-wise ones
+
+NIBORA_AVX2 inline F8 Splat8(float f) { return F8(_mm256_set1_ps(f)); }
+
+// Rows r[0..7] become columns: afterwards r[c] holds column c, rows 0 to 7.
+NIBORA_AVX2 inline void Transpose8x8(F8* r) {
+    const __m256 t0 = _mm256_unpacklo_ps(__m256(r[0]), __m256(r[1]));
+    const __m256 t1 = _mm256_unpackhi_ps(__m256(r[0]), __m256(r[1]));
+    const __m256 t2 = _mm256_unpacklo_ps(__m256(r[2]), __m256(r[3]));
+    const __m256 t3 = _mm256_unpackhi_ps(__m256(r[2]), __m256(r[3]));
+    const __m256 t4 = _mm256_unpacklo_ps(__m256(r[4]), __m256(r[5]));
+    const __m256 t5 = _mm256_unpackhi_ps(__m256(r[4]), __m256(r[5]));
+    const __m256 t6 = _mm256_unpacklo_ps(__m256(r[6]), __m256(r[7]));
+    const __m256 t7 = _mm256_unpackhi_ps(__m256(r[6]), __m256(r[7]));
+    // s0: columns 0 (low half) and 4 (high half) of rows 0-3; s4 the same of rows 4-7.
+    const __m256 s0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 s1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 s2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 s3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 s4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 s5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 s6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 s7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
+    r[0] = F8(_mm256_permute2f128_ps(s0, s4, 0x20));
+    r[1] = F8(_mm256_permute2f128_ps(s1, s5, 0x20));
+    r[2] = F8(_mm256_permute2f128_ps(s2, s6, 0x20));
+    r[3] = F8(_mm256_permute2f128_ps(s3, s7, 0x20));
+    r[4] = F8(_mm256_permute2f128_ps(s0, s4, 0x31));
+    r[5] = F8(_mm256_permute2f128_ps(s1, s5, 0x31));
+    r[6] = F8(_mm256_permute2f128_ps(s2, s6, 0x31));
+    r[7] = F8(_mm256_permute2f128_ps(s3, s7, 0x31));
+}
+
+NIBORA_AVX2 void ForwardDctAvx2(const float* src, size_t stride, const float* divisors, int16_t* out) {
+    const AanFactors<F8> k{Splat8(kAan[0]), Splat8(kAan[1]), Splat8(kAan[2]), Splat8(kAan[3])};
+    F8 r[8];
+    for (int i = 0; i < 8; ++i) r[i] = F8(_mm256_loadu_ps(src + i * stride));
+    Transpose8x8(r);  // r[c]: column c
+    Aan8(k, r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]);  // each lane a row
+    Transpose8x8(r);  // back to rows
+    Aan8(k, r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]);  // each lane a column
+    const __m256 bias = _mm256_set1_ps(16384.5f);
+    const __m256i offset = _mm256_set1_epi32(16384);
+    for (int i = 0; i < 8; i += 2) {
+        const __m256 a = _mm256_add_ps(_mm256_mul_ps(__m256(r[i]), _mm256_loadu_ps(divisors + i * 8)), bias);
+        const __m256 b = _mm256_add_ps(_mm256_mul_ps(__m256(r[i + 1]), _mm256_loadu_ps(divisors + i * 8 + 8)), bias);
+        const __m256i ia = _mm256_sub_epi32(_mm256_cvttps_epi32(a), offset);
+        const __m256i ib = _mm256_sub_epi32(_mm256_cvttps_epi32(b), offset);
+        // The pack interleaves the 128-bit halves; the permute puts row i before row i + 1.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(ia, ib), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i * 8), packed);
     }
 }
 #endif
@@ -419,6 +493,63 @@ void ConvertRowPairSse2(const uint32_t* a, const uint32_t* b, int n, float* ya, 
         StoreFloats16(yb + x, pb.y);
         _mm_storeu_ps(cb + x / 2, ChromaAverage(pa.cb, pb.cb));
         _mm_storeu_ps(cr + x / 2, ChromaAverage(pa.cr, pb.cr));
+    }
+}
+#endif
+
+#ifdef NIBORA_JPEG_AVX2
+struct Ycc16 {
+    __m256i y, cb, cr;  // sixteen 16-bit values in pixel order
+};
+
+// One channel of sixteen pixels as 16-bit values in pixel order. The pack interleaves
+// the 128-bit halves (pixels 0-3, 8-11, 4-7, 12-15); the permute restores the order.
+NIBORA_AVX2 inline __m256i Channel16(__m256i lo, __m256i hi, int shift) {
+    const __m256i mask = _mm256_set1_epi32(0xFF);
+    const __m256i a = _mm256_and_si256(_mm256_srl_epi32(lo, _mm_cvtsi32_si128(shift)), mask);
+    const __m256i b = _mm256_and_si256(_mm256_srl_epi32(hi, _mm_cvtsi32_si128(shift)), mask);
+    return _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+}
+
+NIBORA_AVX2 inline __m256i Weighted(__m256i r, __m256i g, __m256i b, short kr, short kg, short kb) {
+    return _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(r, _mm256_set1_epi16(kr)),
+                                             _mm256_mullo_epi16(g, _mm256_set1_epi16(kg))),
+                            _mm256_mullo_epi16(b, _mm256_set1_epi16(kb)));
+}
+
+// The arithmetic of ConvertEight on sixteen pixels.
+NIBORA_AVX2 inline Ycc16 ConvertSixteen(const uint32_t* p) {
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 8));
+    const __m256i B = Channel16(lo, hi, 0), G = Channel16(lo, hi, 8), R = Channel16(lo, hi, 16);
+    Ycc16 out;
+    out.y = _mm256_sub_epi16(_mm256_srli_epi16(Weighted(R, G, B, 77, 150, 29), 8), _mm256_set1_epi16(128));
+    out.cb = _mm256_srai_epi16(Weighted(R, G, B, -43, -85, 128), 8);
+    out.cr = _mm256_srai_epi16(Weighted(R, G, B, 128, -107, -21), 8);
+    return out;
+}
+
+NIBORA_AVX2 inline void StoreFloats16Avx2(float* dst, __m256i v) {
+    _mm256_storeu_ps(dst, _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_castsi256_si128(v))));
+    _mm256_storeu_ps(dst + 8, _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_extracti128_si256(v, 1))));
+}
+
+NIBORA_AVX2 inline __m256 ChromaAverageAvx2(__m256i a, __m256i b) {
+    const __m256i ones = _mm256_set1_epi16(1);
+    const __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(a, ones), _mm256_madd_epi16(b, ones));
+    const __m256i toward = _mm256_add_epi32(sum, _mm256_and_si256(_mm256_srai_epi32(sum, 31), _mm256_set1_epi32(3)));
+    return _mm256_cvtepi32_ps(_mm256_srai_epi32(toward, 2));
+}
+
+NIBORA_AVX2 void ConvertRowPairAvx2(const uint32_t* a, const uint32_t* b, int n, float* ya, float* yb, float* cb,
+                                    float* cr) {
+    for (int x = 0; x < n; x += 16) {
+        const Ycc16 pa = ConvertSixteen(a + x);
+        const Ycc16 pb = ConvertSixteen(b + x);
+        StoreFloats16Avx2(ya + x, pa.y);
+        StoreFloats16Avx2(yb + x, pb.y);
+        _mm256_storeu_ps(cb + x / 2, ChromaAverageAvx2(pa.cb, pb.cb));
+        _mm256_storeu_ps(cr + x / 2, ChromaAverageAvx2(pa.cr, pb.cr));
     }
 }
 #endif
@@ -587,12 +718,38 @@ bool Encode(const RgbImage& image, int quality, int dpi, std::vector<uint8_t>& o
     return true;
 }
 
+// The kernel sets, indexed by jpeg_detail::JpegKernels; null where this build has none.
 constexpr Kernels kPortable{ConvertRowPairPortable, ForwardDctPortable};
 #ifdef NIBORA_JPEG_SSE2
-constexpr Kernels kBest{ConvertRowPairSse2, ForwardDctSse2};
-#else
-constexpr Kernels kBest = kPortable;
+constexpr Kernels kSse2{ConvertRowPairSse2, ForwardDctSse2};
 #endif
+#ifdef NIBORA_JPEG_AVX2
+constexpr Kernels kAvx2{ConvertRowPairAvx2, ForwardDctAvx2};
+#endif
+
+const Kernels* KernelsFor(jpeg_detail::JpegKernels set) {
+    switch (set) {
+        case jpeg_detail::JpegKernels::Portable: return &kPortable;
+#ifdef NIBORA_JPEG_SSE2
+        case jpeg_detail::JpegKernels::Sse2: return &kSse2;
+#endif
+#ifdef NIBORA_JPEG_AVX2
+        case jpeg_detail::JpegKernels::Avx2: return __builtin_cpu_supports("avx2") ? &kAvx2 : nullptr;
+#endif
+        default: return nullptr;
+    }
+}
+
+// The fastest set this processor runs.
+const Kernels& BestKernels() {
+    static const Kernels* const best = [] {
+        for (auto set : {jpeg_detail::JpegKernels::Avx2, jpeg_detail::JpegKernels::Sse2}) {
+            if (const Kernels* k = KernelsFor(set)) return k;
+        }
+        return &kPortable;
+    }();
+    return *best;
+}
 
 }  // namespace
 
@@ -609,11 +766,13 @@ JpegQuantTables MakeJpegQuantTables(int quality) {
 }
 
 bool EncodeJpeg(const RgbImage& image, int quality, int dpi, std::vector<uint8_t>& out) {
-    return Encode(image, quality, dpi, out, kBest);
+    return Encode(image, quality, dpi, out, BestKernels());
 }
 
-bool jpeg_detail::EncodeJpegPortable(const RgbImage& image, int quality, int dpi, std::vector<uint8_t>& out) {
-    return Encode(image, quality, dpi, out, kPortable);
+bool jpeg_detail::EncodeJpegWith(JpegKernels set, const RgbImage& image, int quality, int dpi,
+                                 std::vector<uint8_t>& out) {
+    const Kernels* k = KernelsFor(set);
+    return k != nullptr && Encode(image, quality, dpi, out, *k);
 }
 
 bool WriteJpeg(const RgbImage& image, int quality, int dpi, std::FILE* file) {

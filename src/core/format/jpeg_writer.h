@@ -37,9 +37,12 @@ struct JpegQuantTables {
 JpegQuantTables MakeJpegQuantTables(int quality);
 
 namespace jpeg_detail {
-// The encoder without SIMD: the same arithmetic in the same order, so it must give the
-// same bytes as EncodeJpeg.
-bool EncodeJpegPortable(const RgbImage& image, int quality, int dpi, std::vector<uint8_t>& out);
+// The encoder's kernel sets (colour conversion and DCT): the same arithmetic in the same
+// order, so every set gives the bytes EncodeJpeg gives. EncodeJpeg takes the fastest the
+// processor runs.
+enum class JpegKernels { Portable, Sse2, Avx2 };
+// False, writing nothing, when this build or processor lacks the set.
+bool EncodeJpegWith(JpegKernels set, const RgbImage& image, int quality, int dpi, std::vector<uint8_t>& out);
 }  // namespace jpeg_detail
 
 }  // namespace nibora
