@@ -175,6 +175,7 @@ void AnimPlayerWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
+    if (QWidget* owner = parentWidget()) owner->activateWindow();
 }
 
 }  // namespace nibora::ui

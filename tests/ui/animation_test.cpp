@@ -95,6 +95,7 @@ private slots:
         QTest::keyClick(player, Qt::Key_Space);
         QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 10000);
         QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QTRY_VERIFY(QApplication::activeWindow() == app_->Window());  // keys go to the canvas again
     }
 
     void gifFromTheMenu() {
