@@ -1,6 +1,5 @@
 #include "anim_gif_dialog.h"
 
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -12,6 +11,7 @@
 
 #include "app/dialog_texts.h"
 #include "dialogs.h"
+#include "linked_size_fields.h"
 
 namespace nibora::ui {
 
@@ -35,9 +35,13 @@ QLabel* Label(QWidget* parent, const Dialogs& dialogs, int id) {
 
 }  // namespace
 
-AnimGifDialog::AnimGifDialog(QWidget* parent, const Dialogs& dialogs, const AnimGifOptions& options, int canvasW,
+AnimGifDialog::AnimGifDialog(QWidget* parent, Dialogs& dialogs, const AnimGifOptions& options, int canvasW,
                              int canvasH)
-    : QDialog(parent), options_(options), canvasW_(std::max(canvasW, 1)), canvasH_(std::max(canvasH, 1)) {
+    : QDialog(parent),
+      dialogs_(dialogs),
+      options_(options),
+      canvasW_(std::max(canvasW, 1)),
+      canvasH_(std::max(canvasH, 1)) {
     setObjectName(QString::number(kDialog));
     setWindowTitle(dialogs.Text(kDialog, kDialogCaption));
     auto* form = new QFormLayout(this);
@@ -68,18 +72,7 @@ AnimGifDialog::AnimGifDialog(QWidget* parent, const Dialogs& dialogs, const Anim
     sizeRow->addWidget(new QLabel(QStringLiteral("x"), this));
     sizeRow->addWidget(height_);
     form->addRow(Label(this, dialogs, kSizeLabel), sizeRow);
-    connect(width_, &QSpinBox::valueChanged, this, [this](int w) {
-        if (linking_) return;
-        linking_ = true;
-        height_->setValue(LinkedHeight(w, canvasW_, canvasH_));
-        linking_ = false;
-    });
-    connect(height_, &QSpinBox::valueChanged, this, [this](int h) {
-        if (linking_) return;
-        linking_ = true;
-        width_->setValue(LinkedWidth(h, canvasW_, canvasH_));
-        linking_ = false;
-    });
+    new LinkedSizeFields(this, canvasW_, canvasH_, width_, height_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     form->addRow(buttons);
@@ -90,9 +83,9 @@ AnimGifDialog::AnimGifDialog(QWidget* parent, const Dialogs& dialogs, const Anim
 
 void AnimGifDialog::ChooseColour(bool line) {
     uint32_t& colour = line ? options_.line : options_.background;
-    const QColor chosen = QColorDialog::getColor(QColor::fromRgb(colour & 0xFFFFFF), this);
-    if (!chosen.isValid()) return;
-    colour = chosen.rgb() & 0xFFFFFF;
+    uint32_t chosen = colour & 0xFFFFFF;
+    if (!dialogs_.AskColour(this, chosen)) return;
+    colour = chosen;
     ShowColours();
 }
 

@@ -17,7 +17,7 @@ class Dialogs;
 class AnimGifDialog : public QDialog {
     Q_OBJECT
 public:
-    AnimGifDialog(QWidget* parent, const Dialogs& dialogs, const AnimGifOptions& options, int canvasW, int canvasH);
+    AnimGifDialog(QWidget* parent, Dialogs& dialogs, const AnimGifOptions& options, int canvasW, int canvasH);
     // The options as OK takes them, each side clamped to 1..its canvas side.
     AnimGifOptions Result() const;
 
@@ -25,9 +25,9 @@ private:
     void ChooseColour(bool line);
     void ShowColours();
 
+    Dialogs& dialogs_;
     AnimGifOptions options_;
     int canvasW_, canvasH_;
-    bool linking_ = false;  // stops the width and height from setting each other in turn
     QSpinBox* fps_ = nullptr;
     QComboBox* colours_ = nullptr;
     QSpinBox* width_ = nullptr;

@@ -21,6 +21,7 @@
 
 #include "app/builtin_texts.h"
 #include "app/dialog_texts.h"
+#include "app/export_jobs.h"
 #include "app/save_options.h"
 #include "app/text_table.h"
 #include "anim_gif_dialog.h"
@@ -29,6 +30,7 @@
 #include "environment_dialog.h"
 #include "grid_dialog.h"
 #include "key_dialog.h"
+#include "linked_size_fields.h"
 #include "new_image_dialog.h"
 #include "numbered_output_dialog.h"
 #include "session/canvas_transform.h"
@@ -232,25 +234,15 @@ bool Dialogs::AskCanvasScale(QWidget* parent, int oldW, int oldH, int oldDpi, in
     form->addRow(Label(&dialog, *this, kDialog, kPercentLabel), p);
     form->addRow(useDpi, d);
     form->addRow(Label(&dialog, *this, kDialog, kMethodLabel), m);
-    // Each field sets the others; the guard stops the echo of those settings.
-    bool setting = false;
-    auto show = [&](const ScaleFields& f) {
-        setting = true;
-        w->setValue(f.width);
-        h->setValue(f.height);
-        p->setValue(f.percent);
-        setting = false;
-    };
-    QObject::connect(w, &QSpinBox::valueChanged, &dialog, [&](int v) { if (!setting) show(ScaleFromWidth(oldW, oldH, v)); });
-    QObject::connect(h, &QSpinBox::valueChanged, &dialog, [&](int v) { if (!setting) show(ScaleFromHeight(oldW, oldH, v)); });
-    QObject::connect(p, &QSpinBox::valueChanged, &dialog, [&](int v) { if (!setting) show(ScaleFromPercent(oldW, oldH, v)); });
-    QObject::connect(d, &QSpinBox::valueChanged, &dialog, [&](int v) { show(ScaleFromDpi(oldW, oldH, oldDpi, v)); });
+    auto* linked = new LinkedSizeFields(&dialog, oldW, oldH, w, h, p);
+    QObject::connect(d, &QSpinBox::valueChanged, &dialog,
+                     [&](int v) { linked->Show(ScaleFromDpi(oldW, oldH, oldDpi, v)); });
     QObject::connect(useDpi, &QCheckBox::toggled, &dialog, [&](bool on) {
         w->setEnabled(!on);
         h->setEnabled(!on);
         p->setEnabled(!on);
         d->setEnabled(on);
-        if (on) show(ScaleFromDpi(oldW, oldH, oldDpi, d->value()));
+        if (on) linked->Show(ScaleFromDpi(oldW, oldH, oldDpi, d->value()));
     });
     if (!RunForm(dialog, form)) return false;
     width = w->value();
@@ -365,6 +357,39 @@ bool Dialogs::AskText(QWidget* parent, int dialog, QString& text) {
     QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
     if (box.exec() != QDialog::Accepted) return false;
     text = edit->text();
+    return true;
+}
+
+bool Dialogs::AskSaveReduced(QWidget* parent, int canvasW, int canvasH, ReducedSaveRequest& request) {
+    using namespace save_reduced_dialog;
+    canvasW = std::max(canvasW, 1);
+    canvasH = std::max(canvasH, 1);
+    QDialog dialog(parent);
+    dialog.setObjectName(QString::number(kDialog));
+    dialog.setWindowTitle(Text(kDialog, kDialogCaption));
+    auto* form = new QFormLayout(&dialog);
+    QSpinBox* p = Field(&dialog, kPercent, 1, 100, 100);
+    QSpinBox* w = Field(&dialog, kWidth, 1, canvasW, canvasW);
+    QSpinBox* h = Field(&dialog, kHeight, 1, canvasH, canvasH);
+    new LinkedSizeFields(&dialog, canvasW, canvasH, w, h, p);
+    auto* m = new QComboBox(&dialog);
+    m->setObjectName(QString::number(kMethod));
+    m->addItems({QStringLiteral("Lanczos2"), QStringLiteral("Lanczos3")});
+    m->setCurrentIndex(static_cast<int>(request.kernel));
+    auto* f = new QComboBox(&dialog);
+    f->setObjectName(QString::number(kFormat));
+    f->addItems({QStringLiteral("BMP"), QStringLiteral("PNG"), QStringLiteral("JPEG")});
+    f->setCurrentIndex(static_cast<int>(request.format));
+    form->addRow(Label(&dialog, *this, kDialog, kPercentLabel), p);
+    form->addRow(Label(&dialog, *this, kDialog, kWidthLabel), w);
+    form->addRow(Label(&dialog, *this, kDialog, kHeightLabel), h);
+    form->addRow(Label(&dialog, *this, kDialog, kMethodLabel), m);
+    form->addRow(Label(&dialog, *this, kDialog, kFormatLabel), f);
+    if (!RunForm(dialog, form)) return false;
+    request.width = std::clamp(w->value(), 1, canvasW);
+    request.height = std::clamp(h->value(), 1, canvasH);
+    request.kernel = static_cast<LanczosKernel>(m->currentIndex());
+    request.format = static_cast<PictureFormat>(f->currentIndex());
     return true;
 }
 

@@ -21,6 +21,7 @@ class TextTable;
 struct Settings;
 struct FilterDialogSpec;
 struct FilterValues;
+struct ReducedSaveRequest;
 }
 
 namespace nibora::ui {
@@ -95,6 +96,10 @@ public:
     // A one-line text dialog (the brush name, the preset values); false when cancelled.
     virtual bool AskText(QWidget* parent, int dialog, QString& text);
 
+    // The save-reduced dialog over the canvas size: request holds the initial kernel and
+    // format and receives the confirmed size (each side within 1..its canvas side), kernel
+    // and format. False when cancelled.
+    virtual bool AskSaveReduced(QWidget* parent, int canvasW, int canvasH, ReducedSaveRequest& request);
     // The animated GIF export dialog over the canvas size; false when cancelled.
     virtual bool AskAnimGif(QWidget* parent, AnimGifOptions& options, int canvasW, int canvasH);
     // The numbered output dialog: formats are the format list's entries, noFolder the

@@ -24,6 +24,7 @@
 #include "app/builtin_texts.h"
 #include "app/command_table.h"
 #include "app/document_setup.h"
+#include "app/export_jobs.h"
 #include "app/recent_files.h"
 #include "app/text_table.h"
 #include "app/save_options.h"
@@ -85,6 +86,37 @@ QString DirectoryOf(const QString& path) {
     return slash >= 0 ? path.left(slash) : QString();
 }
 
+// Save reduced: the size, kernel and format, the save dialog of that format with its
+// options, and the job. The document, its path and its modified flag stay as they are.
+void RunSaveReducedFlow(Application& app, QWidget* window) {
+    Settings& cfg = app.Config();
+    const Document& doc = app.State().doc;
+    ReducedSaveRequest request = ReducedSaveRequest::FromSettings(cfg.exOut, doc.width, doc.height);
+    if (!app.Ui().AskSaveReduced(window, doc.width, doc.height, request)) return;
+    request.Store(cfg.exOut);
+    const SaveInFormat& format = kSaveInFormats[kSaveInBmp + static_cast<int>(request.format)];
+    const QString base = app.documentPath.isEmpty() ? QString() : QFileInfo(app.documentPath).completeBaseName();
+    SaveFormatFields fields = UnpackSaveOpt(cfg.env.saveOpt);
+    const QString path = app.Ui().AskSavePath(window, QtFilter(format.filter), QString::fromLatin1(format.suffix),
+                                              QString::fromStdString(cfg.env.saveDir), base, &fields.pngLevel,
+                                              &fields.jpegQuality);
+    if (path.isEmpty()) return;
+    cfg.env.saveOpt = PackSaveOpt(cfg.env.saveOpt, fields);
+    const SaveFormatFields kept = UnpackSaveOpt(cfg.env.saveOpt);
+    const PictureSaveOptions options{kept.pngLevel, kept.jpegQuality};
+    const std::filesystem::path target = path.toStdString();
+    const int saved = WaitDialog::Run(window, [&doc, target, request, options](Progress& progress) {
+        const bool ok =
+            SaveReducedPicture(doc, target, request.width, request.height, request.kernel, options, progress);
+        return ok ? 1 : 0;
+    });
+    if (saved == 0) {
+        app.ShowError(41011);
+        return;
+    }
+    cfg.env.saveDir = DirectoryOf(path).toStdString();
+}
+
 }  // namespace
 
 // The window's part of the commands: dialogs, flows, messages and what is shown.
@@ -100,6 +132,7 @@ public:
     void RemoveRecentFile(int index) override { w_.RemoveRecentFile(index); }
     std::string DocumentPath() const override { return app_.documentPath.toStdString(); }
     void MergedPsdFlow() override { w_.MergedPsdFlow(); }
+    void SaveReducedFlow() override { RunSaveReducedFlow(app_, &w_); }
     std::string AskOpenPath(const std::string& filter, const std::string& dir) override {
         return app_.Ui().AskOpenPath(&w_, QtFilter(filter), QString::fromStdString(dir)).toStdString();
     }
@@ -526,13 +559,9 @@ bool MainWindow::SaveFlow(bool alwaysAsk, int format) {
         }
     }
     if (ask) {
-        static const char* const kFilters[] = {"Colvane (*.cvd)\t*.cvd\t", "BMP (*.bmp)\t*.bmp\t",
-                                               "PNG (*.png)\t*.png\t", "JPEG (*.jpg)\t*.jpg\t",
-                                               "PhotoShop (*.psd)\t*.psd\t"};
-        static const char* const kSuffixes[] = {"cvd", "bmp", "png", "jpg", "psd"};
         const QString filter = format < 0 ? QtFilter(app_.Texts().Text(text_section::kFileFilters, 2, 40002))
-                                          : QtFilter(kFilters[format]);
-        const QString suffix = format < 0 ? QStringLiteral("nbd") : QString::fromLatin1(kSuffixes[format]);
+                                          : QtFilter(kSaveInFormats[format].filter);
+        const QString suffix = format < 0 ? QStringLiteral("nbd") : QString::fromLatin1(kSaveInFormats[format].suffix);
         const QString base = app_.documentPath.isEmpty() ? QString() : QFileInfo(app_.documentPath).completeBaseName();
         SaveFormatFields fields = UnpackSaveOpt(cfg.env.saveOpt);
         const QString path = app_.Ui().AskSavePath(this, filter, suffix, QString::fromStdString(cfg.env.saveDir),

@@ -93,9 +93,6 @@ TEST_F(AnimGifExportTest, OptionsComeFromTheSettingsAndTheSizeFieldsAreLinked) {
     EXPECT_EQ(AnimGifOptions::FromSettings(s, 1, 1).fps, 24);
     EXPECT_EQ(AnimGifOptions::FromSettings(s, 1, 1).colourBits, 2);
     EXPECT_EQ(s.animGif2, 0x123456u);
-    EXPECT_EQ(LinkedHeight(35, 70, 50), 25);
-    EXPECT_EQ(LinkedHeight(33, 70, 50), 24);  // 23.57 rounds up
-    EXPECT_EQ(LinkedWidth(7, 70, 50), 10);    // 9.8 rounds up
 }
 
 TEST_F(AnimGifExportTest, GiflibReadsBackTheFramesWeMeant) {
@@ -141,7 +138,7 @@ TEST_F(AnimGifExportTest, AReducedSizeIsTheLanczos2ResampleOfEachFrame) {
     AnimGifOptions o;
     o.colourBits = 7;
     o.width = 35;
-    o.height = LinkedHeight(35, 70, 50);
+    o.height = 25;
     const auto path = dir_ / "small.gif";
     NullProgress progress;
     ASSERT_EQ(WriteAnimatedGif(doc, path, o, progress), AnimGifResult::Ok);

@@ -47,5 +47,31 @@ TEST_F(SaveReduced, WritesTheMergedPictureAtTheChosenSizeByExtension) {
     EXPECT_FALSE(SaveReducedPicture(s.doc, dir_ / "missing" / "r.png", 30, 20, LanczosKernel::Lanczos2, {}, progress));
 }
 
+TEST(ReducedSaveRequest, KernelAndFormatLiveInTheResizeSetting) {
+    const struct {
+        uint8_t resize;
+        LanczosKernel kernel;
+        PictureFormat format;
+        uint8_t stored;  // what Store writes back
+    } cases[] = {
+        {0x00, LanczosKernel::Lanczos2, PictureFormat::Bmp, 0x00},
+        {0x11, LanczosKernel::Lanczos3, PictureFormat::Png, 0x11},
+        {0x20, LanczosKernel::Lanczos2, PictureFormat::Jpeg, 0x20},
+        {0x37, LanczosKernel::Lanczos2, PictureFormat::Bmp, 0x00},  // out of range: the first entries
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.resize));
+        ExOutSettings settings;
+        settings.resize = c.resize;
+        const ReducedSaveRequest r = ReducedSaveRequest::FromSettings(settings, 640, 480);
+        EXPECT_EQ(r.width, 640);
+        EXPECT_EQ(r.height, 480);
+        EXPECT_EQ(r.kernel, c.kernel);
+        EXPECT_EQ(r.format, c.format);
+        r.Store(settings);
+        EXPECT_EQ(settings.resize, c.stored);
+    }
+}
+
 }  // namespace
 }  // namespace nibora

@@ -77,7 +77,9 @@ TEST(GifLzw, DecodesBackToThePixels) {
             const size_t len = data[at];
             at += len + 1;
             ASSERT_LT(at, data.size()) << c.what;
-            if (data[at] != 0) EXPECT_EQ(len, 255u) << c.what;
+            if (data[at] != 0) {
+                EXPECT_EQ(len, 255u) << c.what;
+            }
         }
         EXPECT_EQ(at, data.size() - 1) << c.what;
         std::vector<uint8_t> decoded;

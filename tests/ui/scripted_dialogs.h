@@ -20,6 +20,7 @@ public:
     QStringList errors;
     int questions = 0;
     int saveAsks = 0;
+    QString saveSuffix;  // the last save dialog's default extension
     // Edits the layer settings as OK would; none: the dialog is cancelled.
     std::function<void(LayerSettings&)> layerSettings;
     int layerSettingsAsks = 0;
@@ -41,9 +42,10 @@ public:
     bool AskScaleRotate(QWidget*, double& scale, double& angle) override {
         return scaleRotate && scaleRotate(scale, angle);
     }
-    QString AskSavePath(QWidget*, const QString&, const QString&, const QString&, const QString&, int*,
+    QString AskSavePath(QWidget*, const QString&, const QString& suffix, const QString&, const QString&, int*,
                         int*) override {
         ++saveAsks;
+        saveSuffix = suffix;
         return savePath;
     }
     int Question(QWidget*, const QString&, bool) override {

@@ -32,14 +32,6 @@ void AnimGifOptions::Store(ExOutSettings& s) const {
     s.animGif3 = background & 0xFFFFFF;
 }
 
-int LinkedHeight(int width, int canvasW, int canvasH) {
-    return static_cast<int>(std::floor(static_cast<double>(canvasH) * width / canvasW + 0.5));
-}
-
-int LinkedWidth(int height, int canvasW, int canvasH) {
-    return static_cast<int>(std::floor(static_cast<double>(canvasW) * height / canvasH + 0.5));
-}
-
 int GifFrameDelay(int ticks, int fps) { return ticks * 100 / std::max(fps, 1); }
 
 AnimGifResult CheckAnimGif(const Document& doc, const AnimGifOptions& o) {

@@ -28,11 +28,6 @@ struct AnimGifOptions {
     void Store(ExOutSettings& settings) const;
 };
 
-// The linked size fields of the export dialog: a new width gives the height that keeps
-// the canvas's proportions, and the other way round.
-int LinkedHeight(int width, int canvasW, int canvasH);
-int LinkedWidth(int height, int canvasW, int canvasH);
-
 enum class AnimGifResult {
     Ok,
     BadOptions,    // fps or colour count out of range

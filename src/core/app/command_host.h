@@ -32,6 +32,8 @@ public:
     virtual std::string DocumentPath() const = 0;
     // The merged-PSD export with its mode question and save dialog.
     virtual void MergedPsdFlow() {}
+    // Save reduced: the size, kernel and format, a path with the format's options, the job.
+    virtual void SaveReducedFlow() {}
 
     // File dialogs. filter: "Name\t*.a;*.b\t" pairs as the language texts hold them.
     // Empty when cancelled.

@@ -353,7 +353,7 @@ constexpr CommandEntry kCommands[] = {
     {10002, 10002, nullptr, RunClipboardCommand},
     {10003, 10003, nullptr, [](Ctx& c, int) { c.host.SaveFlow(false, -1); }},
     {10004, 10004, nullptr, [](Ctx& c, int) { c.host.SaveFlow(true, -1); }},
-    {10005, 10005},  // save reduced
+    {10005, 10005, nullptr, [](Ctx& c, int) { c.host.SaveReducedFlow(); }},
     {10006, 10006, nullptr, SaveMergedAlphaPng},
     {10007, 10007, nullptr, ExportAnimatedGif},
     {10008, 10008, nullptr, ExportNumbered},

@@ -275,6 +275,15 @@ constexpr DialogText kKeys[] = {
     {key_dialog::kClearAll, "すべてクリア"},
 };
 
+constexpr DialogText kSaveReduced[] = {
+    {kDialogCaption, "縮小して保存"},
+    {save_reduced_dialog::kPercentLabel, "%"},
+    {save_reduced_dialog::kWidthLabel, "幅"},
+    {save_reduced_dialog::kHeightLabel, "高さ"},
+    {save_reduced_dialog::kMethodLabel, "補間方法"},
+    {save_reduced_dialog::kFormatLabel, "形式"},
+};
+
 constexpr DialogText kAnimGif[] = {
     {kDialogCaption, "アニメーションGIF出力"},
     {anim_gif_dialog::kLineColour, "線の色"},
@@ -337,6 +346,7 @@ constexpr DialogTexts kDialogs[] = {
     {ed::kTabletPage, kEnvironmentTablet},
     {grid_dialog::kDialog, kGrid},
     {key_dialog::kDialog, kKeys},
+    {save_reduced_dialog::kDialog, kSaveReduced},
     {anim_gif_dialog::kDialog, kAnimGif},
     {numbered_output_dialog::kDialog, kNumbered},
 };

@@ -141,6 +141,22 @@ inline constexpr int kOneBit = 1351;
 inline constexpr int kEightBit = 1352;
 }  // namespace merged_psd_dialog
 
+// The save-reduced dialog: the size as a percent and as width and height, linked in the
+// canvas's proportions, the resampling kernel and the format.
+namespace save_reduced_dialog {
+inline constexpr int kDialog = 534;
+inline constexpr int kPercentLabel = 1101;
+inline constexpr int kWidthLabel = 1102;
+inline constexpr int kHeightLabel = 1103;
+inline constexpr int kMethodLabel = 1104;
+inline constexpr int kFormatLabel = 1105;
+inline constexpr int kPercent = 1201;
+inline constexpr int kWidth = 1202;
+inline constexpr int kHeight = 1203;
+inline constexpr int kMethod = 1301;
+inline constexpr int kFormat = 1302;
+}  // namespace save_reduced_dialog
+
 // The text tool's modeless dialog.
 namespace text_dialog {
 inline constexpr int kDialog = 546;  // 540 is the environment dialog's option page

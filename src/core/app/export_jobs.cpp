@@ -10,6 +10,20 @@
 
 namespace nibora {
 
+ReducedSaveRequest ReducedSaveRequest::FromSettings(const ExOutSettings& settings, int canvasW, int canvasH) {
+    ReducedSaveRequest r;
+    r.width = canvasW;
+    r.height = canvasH;
+    const int kernel = settings.resize & 0x0F, format = settings.resize >> 4;
+    r.kernel = kernel == 1 ? LanczosKernel::Lanczos3 : LanczosKernel::Lanczos2;
+    r.format = format <= 2 ? static_cast<PictureFormat>(format) : PictureFormat::Bmp;
+    return r;
+}
+
+void ReducedSaveRequest::Store(ExOutSettings& settings) const {
+    settings.resize = static_cast<uint8_t>(static_cast<int>(format) << 4 | static_cast<int>(kernel));
+}
+
 PictureFormat ReducedFormatFor(const std::filesystem::path& path) {
     std::string ext = path.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) { return std::tolower(ch); });

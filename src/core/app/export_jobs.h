@@ -6,9 +6,25 @@
 #include "doc/document.h"
 #include "format/picture_writer.h"
 #include "format/resample.h"
+#include "session/settings.h"
 #include "util/progress.h"
 
 namespace nibora {
+
+// What the save-reduced dialog chooses: the output size, the kernel and the format whose
+// save dialog follows. Kernel and format are kept in the Resize setting: bits 0-3 the
+// kernel (0 Lanczos2, 1 Lanczos3), bits 4-7 the format (0 BMP, 1 PNG, 2 JPEG).
+struct ReducedSaveRequest {
+    int width = 1, height = 1;
+    LanczosKernel kernel = LanczosKernel::Lanczos2;
+    PictureFormat format = PictureFormat::Bmp;
+
+    // Kernel and format from Resize (a value out of range: the first entry); the size is
+    // the canvas size.
+    static ReducedSaveRequest FromSettings(const ExOutSettings& settings, int canvasW, int canvasH);
+    // Stores kernel and format (the size is not kept).
+    void Store(ExOutSettings& settings) const;
+};
 
 // The writer save reduced uses for a path: "bmp" BMP, "png" PNG, any other JPEG.
 PictureFormat ReducedFormatFor(const std::filesystem::path& path);
