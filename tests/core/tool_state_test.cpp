@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "doc/document_recorder.h"
+#include "session/rect_edit.h"
 #include "session/selection_ops.h"
 #include "session/shape_operation.h"
 #include "session/undo_ops.h"
@@ -227,6 +228,31 @@ TEST_F(ToolStateTest, RectEditDragShowsItsBandAndFlipsWhatItShowed) {
     MoveTo(b);
     EXPECT_EQ(std::vector<uint8_t>(m.Data(), m.Data() + m.Stride() * m.Height()), pressed);
     CancelDrag(env);
+}
+
+TEST_F(ToolStateTest, ScaleRotateDialogTakingTheFocusAsksOnce) {
+    // The dialog opened from the release takes the focus, and losing the focus cancels the
+    // drag: that must not run the release again and open a second dialog.
+    struct FocusTakingHost : FakePointerHost {
+        ToolEnv* env = nullptr;
+        int asks = 0;
+        bool AskScaleRotate(const Box&, double&, double&) override {
+            ++asks;
+            CancelDrag(*env);
+            return false;
+        }
+    };
+    FocusTakingHost focus;
+    ToolEnv e{canvas, view, settings.env, brushes, keys, tool, focus};
+    focus.env = &e;
+    SetTool(kToolRectEdit, static_cast<int>(RectEditMode::ScaleRotate));
+    focus.cursor = {20, 30};
+    ASSERT_TRUE(PointerDown(e, kButtonLeft, false, true));
+    focus.cursor = {60, 50};
+    PointerMove(e, true);
+    PointerUp(e, kButtonLeft, true);
+    EXPECT_EQ(focus.asks, 1);
+    EXPECT_EQ(State(), DragState::Idle);
 }
 
 TEST_F(ToolStateTest, PressIsIgnoredWhereTheWindowCannotTakeIt) {

@@ -1109,7 +1109,10 @@ void FinishRectEdit(ToolEnv& env) {
     Box box = RectEditDragBox(env, env.host.CursorPos(), KeyDown(env, vk::kControl));
     box = RectEditBox(env.canvas, box);
     if (box.Empty()) return;
-    switch (static_cast<RectEditMode>(d.dragSub)) {
+    const auto mode = static_cast<RectEditMode>(d.dragSub);
+    // The dialog takes the focus, which cancels the drag: that must not run this again.
+    Drag(env).dragState = DragState::Swallow;
+    switch (mode) {
         case RectEditMode::FlipHorizontal: FlipBox(env.canvas, box, false); break;
         case RectEditMode::FlipVertical: FlipBox(env.canvas, box, true); break;
         case RectEditMode::ScaleRotate: {
