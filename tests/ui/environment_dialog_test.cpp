@@ -14,6 +14,7 @@
 #include <QtTest>
 #include <functional>
 
+#include "dialog_controls.h"
 #include "app/settings_file.h"
 #include "environment_dialog.h"
 #include "main_window.h"
@@ -35,12 +36,6 @@ W* Control(QWidget& dialog, int page, int id) {
 void ShowTab(QWidget& dialog, int index) {
     QTabBar* bar = dialog.findChild<QTabWidget*>(QStringLiteral("1551"))->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-}
-
-void Retype(QLineEdit* edit, const QString& text) {
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
 }
 
 void Pick(QComboBox* combo, int index) {
@@ -114,11 +109,6 @@ Settings EditEveryPage(QWidget& dialog, const Settings& start) {
         c.expect(expected);
     }
     return expected;
-}
-
-void Finish(QWidget& dialog, bool ok) {
-    QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
-                      Qt::LeftButton);
 }
 
 }  // namespace

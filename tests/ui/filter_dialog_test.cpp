@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "dialog_controls.h"
 #include "app/filter_commands.h"
 #include "dialogs.h"
 #include "filter_dialog.h"
@@ -27,19 +28,6 @@ using namespace nibora;
 using namespace nibora::ui;
 
 namespace {
-
-template <class W>
-W* Control(QWidget& dialog, int id) {
-    W* w = dialog.findChild<W*>(QString::number(id));
-    if (!w) qFatal("no control %d", id);
-    return w;
-}
-
-void Retype(QLineEdit* edit, const QString& text) {
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-}
 
 // A session with ink on its layer, and what a dialog needs to preview it.
 struct Doc {

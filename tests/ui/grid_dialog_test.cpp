@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "dialog_controls.h"
 #include "grid_dialog.h"
 #include "popups.h"
 #include "scripted_dialogs.h"
@@ -15,24 +16,6 @@ using namespace nibora;
 using namespace nibora::ui;
 
 namespace {
-
-template <class W>
-W* Control(QWidget& dialog, int id) {
-    W* w = dialog.findChild<W*>(QString::number(id));
-    if (!w) qFatal("no control %d", id);
-    return w;
-}
-
-void Retype(QLineEdit* edit, const QString& text) {
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-}
-
-void Finish(QWidget& dialog, bool ok) {
-    QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
-                      Qt::LeftButton);
-}
 
 }  // namespace
 

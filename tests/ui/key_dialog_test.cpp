@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "dialog_controls.h"
 #include "app/command_table.h"
 #include "input/virtual_key.h"
 #include "key_dialog.h"
@@ -32,11 +33,6 @@ void PressOn(KeyDialog& dialog, int command, Qt::Key key) {
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
     if (tree->currentItem() != item) qFatal("item %d not selected", command);
     QTest::keyClick(tree, key);
-}
-
-void Finish(QWidget& dialog, bool ok) {
-    QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
-                      Qt::LeftButton);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QtTest>
 #include <filesystem>
 
+#include "dialog_controls.h"
 #include "app/text_table.h"
 #include "colour_palette_widget.h"
 #include "colour_picker_widget.h"
@@ -44,19 +45,6 @@ std::array<uint32_t, 24> SamplePalette() {
     std::array<uint32_t, 24> p{};
     for (size_t i = 0; i < p.size(); ++i) p[i] = 0x0A1428u * static_cast<uint32_t>(i + 1);
     return p;
-}
-
-template <class W>
-W* Control(QWidget& dialog, int id) {
-    W* w = dialog.findChild<W*>(QString::number(id));
-    if (!w) qFatal("no control %d", id);
-    return w;
-}
-
-void Retype(QLineEdit* edit, const QString& text) {
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
 }
 
 QStringList Channels(QWidget& dialog) {

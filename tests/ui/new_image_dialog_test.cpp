@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "dialog_controls.h"
 #include "app/new_image_size.h"
 #include "app/settings_file.h"
 #include "main_window.h"
@@ -20,14 +21,8 @@ using namespace nibora::ui;
 
 namespace {
 
-template <class W>
-W* Control(QWidget& dialog, int id) {
-    W* w = dialog.findChild<W*>(QString::number(id));
-    if (!w) qFatal("no control %d", id);
-    return w;
-}
-
-void Retype(QWidget* edit, const QString& text) {
+// Ctrl+A and Delete, then the text.
+void RetypeByKeys(QWidget* edit, const QString& text) {
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(edit, Qt::Key_Delete);
@@ -79,12 +74,12 @@ private slots:
         ClickNextMenuItem(10003);  // A4
         Click(dialog, 1051);
         QCOMPARE(Fields(dialog), (QStringList{"2480", "3508", "21.00", "29.70", "300"}));
-        Retype(Control<QComboBox>(dialog, 1301), "150");
+        RetypeByKeys(Control<QComboBox>(dialog, 1301), "150");
         QCOMPARE(Fields(dialog), (QStringList{"1240", "1754", "21.00", "29.70", "150"}));
-        Retype(Control<QComboBox>(dialog, 1301), "600");
+        RetypeByKeys(Control<QComboBox>(dialog, 1301), "600");
         QCOMPARE(Fields(dialog), (QStringList{"4961", "7016", "21.00", "29.70", "600"}));
         // Typed centimetres give the pixels.
-        Retype(Control<QLineEdit>(dialog, 1203), "2.54");
+        RetypeByKeys(Control<QLineEdit>(dialog, 1203), "2.54");
         QCOMPARE(Fields(dialog)[0], "600");
         ClickBox(dialog, QDialogButtonBox::Ok);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -115,9 +110,9 @@ private slots:
             Settings s = Sample();
             NewImageDialog dialog(nullptr, dialogs, s);
             dialog.show();
-            Retype(Control<QComboBox>(dialog, 1301), c.dpi);
-            Retype(Control<QLineEdit>(dialog, 1201), c.width);
-            Retype(Control<QLineEdit>(dialog, 1202), c.height);
+            RetypeByKeys(Control<QComboBox>(dialog, 1301), c.dpi);
+            RetypeByKeys(Control<QLineEdit>(dialog, 1201), c.width);
+            RetypeByKeys(Control<QLineEdit>(dialog, 1202), c.height);
             ClickBox(dialog, c.ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
             QCOMPARE(dialog.isVisible(), c.refused);
             QCOMPARE(dialogs.errors.size(), c.refused ? 1 : 0);
@@ -144,9 +139,9 @@ private slots:
         QCOMPARE(Fields(dialog), (QStringList{"1200", "1600", "8.71", "11.61", "350"}));
 
         // "<- set" stores at once, clamped, and stays when the dialog is cancelled.
-        Retype(Control<QComboBox>(dialog, 1301), "2400");
-        Retype(Control<QLineEdit>(dialog, 1201), "12345");
-        Retype(Control<QLineEdit>(dialog, 1202), "1600");
+        RetypeByKeys(Control<QComboBox>(dialog, 1301), "2400");
+        RetypeByKeys(Control<QLineEdit>(dialog, 1201), "12345");
+        RetypeByKeys(Control<QLineEdit>(dialog, 1202), "1600");
         ClickNextColumnItem(21105);
         Click(dialog, 1053);
         ClickBox(dialog, QDialogButtonBox::Cancel);
@@ -165,7 +160,7 @@ private slots:
             if (!dialog) qFatal("no new image dialog");
             ClickNextMenuItem(10003);
             Click(*dialog, 1051);
-            Retype(Control<QComboBox>(*dialog, 1301), "300");
+            RetypeByKeys(Control<QComboBox>(*dialog, 1301), "300");
             ClickBox(*dialog, QDialogButtonBox::Ok);
         });
         QVERIFY(app->Window()->Dispatch(10000));
