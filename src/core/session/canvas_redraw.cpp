@@ -16,6 +16,9 @@ void Recompose(CanvasState& state, const Rect& rect, bool withOverlay) {
         const Rect r = FillPaper(state.doc, state.canvasImage, rect);
         if (!r.Empty()) ComposeOnionSkin(state.doc, state.canvasImage, r, state.onionSkin);
     }
+    const WorkTint& tint = state.workTint;
+    if (tint.shown && state.workImage.HasTable())
+        state.workImage.BlendDisplay(state.canvasImage, rect, tint.colour & 0xFFFFFF, tint.opacity);
     if (withOverlay && state.selectionValid && state.selectionImage.HasTable()) {
         const uint32_t colour = state.tools.toolSel;
         state.selectionImage.BlendDisplay(state.canvasImage, rect, colour & 0xFFFFFF, static_cast<int>(colour >> 24));

@@ -30,6 +30,13 @@ struct SelectionMoveState {
     int canvasDx = 0, canvasDy = 0;     // what the selection has moved, canvas pixels
 };
 
+// workImage shown over the composed layers in one colour (a tool's preview).
+struct WorkTint {
+    bool shown = false;
+    uint32_t colour = 0;  // 0xRRGGBB
+    int opacity = 128;    // on the layer scale (128 = full)
+};
+
 struct CanvasState {
     CanvasState() = default;
     // The undo recorder points back at its session: a session stays where it was made.
@@ -40,6 +47,7 @@ struct CanvasState {
     RgbImage canvasImage;             // the composed document, doc.width x doc.height
     TileImage workImage;              // tool work image (moved selection, previews)
     bool workImageMoving = false;     // a selection is being moved: blend workImage
+    WorkTint workTint;                // or blend it tinted over all the layers
     bool animationEdit = false;       // compose the onion skin instead of the layers
     OnionSkinOptions onionSkin;
 
