@@ -1,8 +1,10 @@
 // B6: the Lanczos resampler on plane4000 (Lanczos3 to 1000 x 1000 and to 8000 x 8000,
 // Lanczos2 to 1000 x 1000) and on the 32-bit rgbx2000 (Lanczos3 to 4000 x 4000 and to
 // 500 x 500), against libvips' vips_resize with the same kernel and gap 0, both on one
-// thread. The mean absolute difference between the two outputs is reported with the
-// peer as a plausibility check (ours is exact to its own reference, see the tests).
+// thread. libvips does its work in a worker thread of its own even then, so both sides
+// measure the CPU time of the whole process. The mean absolute difference between the two
+// outputs is reported with the peer as a plausibility check (ours is exact to its own
+// reference, see the tests).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -120,9 +122,11 @@ const bool kRegistered = [] {
     for (const Variant& v : kVariants) {
         const std::string base = std::string("B6_resample/") + v.name;
         benchmark::RegisterBenchmark((base + "/nibora").c_str(), [&v](benchmark::State& s) { Nibora(s, v); })
+            ->MeasureProcessCPUTime()
             ->Unit(benchmark::kMillisecond);
 #ifdef HAVE_VIPS
         benchmark::RegisterBenchmark((base + "/vips").c_str(), [&v](benchmark::State& s) { Vips(s, v); })
+            ->MeasureProcessCPUTime()
             ->Unit(benchmark::kMillisecond);
 #endif
     }

@@ -1,5 +1,6 @@
 // Lanczos resampler: exact bytes against a plain per-pixel double-precision reference, the
-// tap tables, the identity at equal sizes, the kept fourth byte and refused sizes.
+// tap tables, the identity at equal sizes, the kept fourth byte and refused sizes; every
+// kernel set the processor runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "format/resample.h"
 #include "image/grey_image.h"
 #include "image/rgb_image.h"
+#include "util/progress.h"
 
 namespace nibora {
 namespace {
@@ -86,38 +88,132 @@ std::vector<uint8_t> TestPicture(size_t bytes, std::mt19937& rng) {
     return v;
 }
 
+// Every kernel set this build and processor run; each must give the reference's bytes.
+std::vector<resample_detail::ResampleKernels> KernelSets() {
+    using resample_detail::ResampleKernels;
+    std::vector<ResampleKernels> sets;
+    for (auto set : {ResampleKernels::Portable, ResampleKernels::Avx2}) {
+        if (resample_detail::HasKernels(set)) sets.push_back(set);
+    }
+    return sets;
+}
+
+// Resamples with every kernel set and compares each with the reference.
+void ExpectReference(const std::vector<uint8_t>& src, int sw, int sh, int ow, int oh, int radius, bool rgb,
+                     const std::vector<uint8_t>& before) {
+    const int channels = rgb ? 4 : 1;
+    const auto want = RefResample(src, sw, sh, ow, oh, radius, channels, rgb ? 3 : 1, before);
+    for (auto set : KernelSets()) {
+        auto dst = before;
+        ASSERT_TRUE(resample_detail::ResampleWith(set, dst.data(), src.data(), sw, sh, ow, oh,
+                                                  radius == 3 ? LanczosKernel::Lanczos3 : LanczosKernel::Lanczos2,
+                                                  rgb ? PixelLayout::Bgrx32 : PixelLayout::Plane8));
+        ASSERT_EQ(dst, want) << "kernel set " << static_cast<int>(set) << ", " << sw << "x" << sh << " -> " << ow
+                             << "x" << oh << " radius " << radius << (rgb ? " 32-bit" : " 8-bit");
+    }
+}
+
 TEST(Resample, MatchesThePerPixelReferenceExactly) {
     std::mt19937 rng(13);
-    std::uniform_int_distribution<int> side(1, 28);
-    for (int round = 0; round < 48; ++round) {
+    std::uniform_int_distribution<int> side(1, 40);
+    for (int round = 0; round < 64; ++round) {
         const int sw = side(rng), sh = side(rng);
         // Reductions, enlargements and equal sizes on either axis, including 1 pixel.
         const int ow = round % 5 == 0 ? sw : side(rng);
         const int oh = round % 7 == 0 ? sh : side(rng);
-        const auto kernel = round % 2 ? LanczosKernel::Lanczos3 : LanczosKernel::Lanczos2;
         const int radius = round % 2 ? 3 : 2;
         const bool rgb = (round / 2) % 2;
         const int channels = rgb ? 4 : 1;
         const auto src = TestPicture(size_t(sw) * sh * channels, rng);
         // The destination's fourth bytes must come through untouched.
         const auto before = TestPicture(size_t(ow) * oh * channels, rng);
-        auto dst = before;
-        ASSERT_TRUE(Resample(dst.data(), src.data(), sw, sh, ow, oh, kernel,
-                             rgb ? PixelLayout::Bgrx32 : PixelLayout::Plane8));
-        const auto want = RefResample(src, sw, sh, ow, oh, radius, channels, rgb ? 3 : 1, before);
-        ASSERT_EQ(dst, want) << sw << "x" << sh << " -> " << ow << "x" << oh << " radius "
-                             << radius << (rgb ? " 32-bit" : " 8-bit");
+        ExpectReference(src, sw, sh, ow, oh, radius, rgb, before);
     }
 }
 
-TEST(Resample, LargeReductionMatchesReference) {
-    // Wide kernels: 300 -> 7 with Lanczos3 spreads each output over 258 source pixels.
-    std::mt19937 rng(5);
-    const auto src = TestPicture(300 * 9, rng);
-    std::vector<uint8_t> dst(7 * 4, 0);
-    ASSERT_TRUE(Resample(dst.data(), src.data(), 300, 9, 7, 4, LanczosKernel::Lanczos3,
-                         PixelLayout::Plane8));
-    EXPECT_EQ(dst, RefResample(src, 300, 9, 7, 4, 3, 1, 1, std::vector<uint8_t>(28, 0)));
+TEST(Resample, TallAndWideImagesMatchReference) {
+    // Taller than the band of intermediate rows kept at once, wider than the kernels' blocks
+    // of columns, with ragged ends; 300 -> 7 spreads each output over 258 source pixels, and
+    // 2200 -> 1 has 13200 taps per output, too many for single-precision sums.
+    struct Case {
+        int sw, sh, ow, oh, radius;
+    };
+    std::mt19937 rng(21);
+    for (const Case& c : {Case{75, 203, 33, 150, 3}, Case{70, 90, 141, 181, 2}, Case{300, 9, 7, 4, 3},
+                          Case{2200, 3, 1, 2, 3}, Case{37, 260, 50, 64, 2}}) {
+        for (bool rgb : {false, true}) {
+            const int channels = rgb ? 4 : 1;
+            const auto src = TestPicture(size_t(c.sw) * c.sh * channels, rng);
+            ExpectReference(src, c.sw, c.sh, c.ow, c.oh, c.radius, rgb,
+                            TestPicture(size_t(c.ow) * c.oh * channels, rng));
+        }
+    }
+}
+
+TEST(Resample, SumsOnARoundingStepMatchReference) {
+    // Halving an image whose columns (or rows, or both) alternate between a and b pairs every
+    // source pixel with one of the other value under the same weight: each sum is
+    // (a + b) / 2, a rounding step when a + b is odd, where only the order of additions
+    // decides the byte.
+    std::mt19937 rng(3);
+    for (int radius : {2, 3}) {
+        for (int pattern = 0; pattern < 3; ++pattern) {
+            for (bool rgb : {false, true}) {
+                const int sw = 70, sh = 66, channels = rgb ? 4 : 1;
+                std::vector<uint8_t> src(size_t(sw) * sh * channels);
+                for (int y = 0; y < sh; ++y)
+                    for (int x = 0; x < sw; ++x)
+                        for (int ch = 0; ch < channels; ++ch) {
+                            const bool odd = pattern == 0 ? x % 2 : pattern == 1 ? y % 2 : (x + y) % 2;
+                            src[(size_t(y) * sw + x) * channels + ch] =
+                                static_cast<uint8_t>(odd ? 100 + 37 * ch : 3 + 40 * ch);
+                        }
+                ExpectReference(src, sw, sh, sw / 2, sh / 2, radius, rgb,
+                                TestPicture(size_t(sw / 2) * (sh / 2) * channels, rng));
+            }
+        }
+    }
+}
+
+// Hands each source row out in one reused buffer, overwritten before every call, as a
+// tiled image would.
+class OneRowAtATime final : public ResampleRows {
+public:
+    OneRowAtATime(const std::vector<uint8_t>& src, size_t srcRow, std::vector<uint8_t>& dst, size_t dstRow)
+        : src_(src), dst_(dst), srcRow_(srcRow), dstRow_(dstRow), row_(srcRow) {}
+    const uint8_t* SourceRow(int y) override {
+        std::copy_n(src_.begin() + static_cast<ptrdiff_t>(y * srcRow_), srcRow_, row_.begin());
+        return row_.data();
+    }
+    uint8_t* DestRow(int y) override { return dst_.data() + y * dstRow_; }
+    void DestRowDone(int y) override { done.push_back(y); }
+    std::vector<int> done;
+
+private:
+    const std::vector<uint8_t>& src_;
+    std::vector<uint8_t>& dst_;
+    size_t srcRow_, dstRow_;
+    std::vector<uint8_t> row_;
+};
+
+TEST(Resample, RowsHandedOutOneAtATime) {
+    std::mt19937 rng(8);
+    for (bool rgb : {false, true}) {
+        const int channels = rgb ? 4 : 1, sw = 45, sh = 120, ow = 31, oh = 50;
+        const auto src = TestPicture(size_t(sw) * sh * channels, rng);
+        const auto before = TestPicture(size_t(ow) * oh * channels, rng);
+        auto dst = before;
+        OneRowAtATime rows(src, size_t(sw) * channels, dst, size_t(ow) * channels);
+        RecordingProgress progress;
+        ASSERT_TRUE(Resample(rows, sw, sh, ow, oh, LanczosKernel::Lanczos3,
+                             rgb ? PixelLayout::Bgrx32 : PixelLayout::Plane8, &progress));
+        EXPECT_EQ(dst, RefResample(src, sw, sh, ow, oh, 3, channels, rgb ? 3 : 1, before));
+        std::vector<int> order(oh);
+        for (int y = 0; y < oh; ++y) order[y] = y;
+        EXPECT_EQ(rows.done, order);
+        EXPECT_EQ(progress.range, sh + oh);
+        EXPECT_EQ(progress.position, sh + oh);
+    }
 }
 
 TEST(Resample, EqualSizesReproduceTheSource) {

@@ -2,7 +2,8 @@
 // Separable Lanczos resampler: 8-bit planes (layer coverage, animation frames) and 32-bit
 // images (blue, green and red resampled, the fourth byte of the destination left as it was).
 // Rows are filtered into an intermediate image of output width x source height, which is
-// then filtered down its columns; each pass rounds to whole bytes.
+// then filtered down its columns; each pass rounds to whole bytes. Only the intermediate
+// rows the current output row needs are kept, so memory stays at a band of rows.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -56,6 +57,17 @@ bool Resample(ResampleRows& rows, int srcW, int srcH, int outW, int outH, Lanczo
 // The same over whole buffers with unpadded rows; dst is already allocated at the output size.
 bool Resample(uint8_t* dst, const uint8_t* src, int srcW, int srcH, int outW, int outH,
               LanczosKernel kernel, PixelLayout layout, Progress* progress = nullptr);
+
+namespace resample_detail {
+// The resampler's kernel sets: every set gives the bytes of the portable one, which sums in
+// double precision in tap order. Resample takes the fastest the processor runs.
+enum class ResampleKernels { Portable, Avx2 };
+// Whether this build and processor run the set.
+bool HasKernels(ResampleKernels set);
+// Resample with the given set; false, writing nothing, when the set is missing.
+bool ResampleWith(ResampleKernels set, uint8_t* dst, const uint8_t* src, int srcW, int srcH, int outW,
+                  int outH, LanczosKernel kernel, PixelLayout layout);
+}  // namespace resample_detail
 
 // Resamples all of src onto all of dst (already created at the output size).
 bool Resample(GreyImage& dst, const GreyImage& src, LanczosKernel kernel,
