@@ -95,7 +95,11 @@ void SortByFrequency(uint32_t* keys, int m) {
         return;
     }
     uint32_t tmp[kNumLitlen];
-    for (int pass = 0; pass < 2; ++pass) {
+    // The second pass only when a frequency reaches 256 (rare in a small block).
+    uint32_t high = 0;
+    for (int i = 0; i < m; ++i) high |= keys[i];
+    const int passes = (high >> 17) != 0 ? 2 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
         const int shift = 9 + 8 * pass;
         int count[257] = {};
         for (int i = 0; i < m; ++i) count[((keys[i] >> shift) & 0xFF) + 1]++;
@@ -113,9 +117,11 @@ void SortByFrequency(uint32_t* keys, int m) {
 void BuildLengths(const uint32_t* freq, int n, int maxLen, uint8_t* lens) {
     uint32_t keys[kNumLitlen];  // freq << 9 | symbol, sorted
     int m = 0;
+    // Without branches: whether a symbol is used is as good as random.
+    std::memset(lens, 0, static_cast<size_t>(n));
     for (int s = 0; s < n; ++s) {
-        lens[s] = 0;
-        if (freq[s] != 0) keys[m++] = (freq[s] << 9) | static_cast<uint32_t>(s);
+        keys[m] = (freq[s] << 9) | static_cast<uint32_t>(s);
+        m += freq[s] != 0;
     }
     if (m < 2) {
         const int a = m == 1 ? static_cast<int>(keys[0] & 511) : 0;
@@ -171,8 +177,11 @@ void BuildCodes(const uint8_t* lens, int n, uint16_t* codes) {
         code = (code + static_cast<uint32_t>(count[len - 1])) << 1;
         next[len] = code;
     }
+    // Unused symbols (length 0) draw from next[0] and come out 0, without a branch.
+    next[0] = 0;
     for (int s = 0; s < n; ++s) {
-        codes[s] = lens[s] ? static_cast<uint16_t>(ReverseBits(next[lens[s]]++, lens[s])) : 0;
+        const int len = lens[s];
+        codes[s] = static_cast<uint16_t>(ReverseBits(next[len]++, len) & ((1u << len) - 1));
     }
 }
 
@@ -374,6 +383,8 @@ void DeflateEncoder::State::FlushBlock(size_t end, bool final) {
     for (int i = 0; i < total;) {
         const uint8_t v = all[i];
         int run = 1;
+        const uint64_t eight = v * 0x0101010101010101ull;
+        while (i + run + 8 <= total && Load64(all + i + run) == eight) run += 8;
         while (i + run < total && all[i + run] == v) ++run;
         i += run;
         if (v == 0) {
