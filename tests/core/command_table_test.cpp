@@ -316,14 +316,15 @@ TEST_F(CommandTableTest, FloatingWindowChecksFollowTheirBits) {
     std::string checks;
     for (int id = 10400; id <= 10405; ++id) checks += b.Checked(id) ? '1' : '0';
     EXPECT_EQ(checks, "000110");
-    // The tool, option and brush windows' commands flip their bits and have them shown.
-    for (const auto& [id, window] : {std::pair{10400, FloatingWindow::Tool}, std::pair{10402, FloatingWindow::Option},
-                                     std::pair{10403, FloatingWindow::Brush}}) {
+    // Each window's command flips its bit and has the windows follow.
+    for (const auto& [id, window] :
+         {std::pair{10400, FloatingWindow::Tool}, std::pair{10402, FloatingWindow::Option},
+          std::pair{10403, FloatingWindow::Brush}, std::pair{10404, FloatingWindow::Preview},
+          std::pair{10405, FloatingWindow::ImageView}}) {
         const uint16_t before = b.settings.env.winViewFlag;
         EXPECT_EQ(b.Run(id), CommandResult::Done);
         EXPECT_EQ(b.settings.env.winViewFlag, before ^ WindowFlagBit(window)) << id;
     }
-    EXPECT_FALSE(b.Enabled(10404));  // shown and hidden by windows not made yet
 }
 
 TEST_F(CommandTableTest, DisabledAndUnknownCommandsDoNothing) {

@@ -5,17 +5,13 @@
 
 namespace nibora {
 
-namespace {
-
-bool IsPictureName(const std::string& name) {
+bool IsPictureFileName(std::string_view name) {
     const size_t dot = name.rfind('.');
-    if (dot == std::string::npos) return false;
-    std::string ext = name.substr(dot + 1);
+    if (dot == std::string_view::npos) return false;
+    std::string ext(name.substr(dot + 1));
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext == "bmp" || ext == "png" || ext == "gif" || ext == "jpg";
 }
-
-}  // namespace
 
 std::string ImageFileEntry::Label() const {
     switch (kind) {
@@ -36,7 +32,7 @@ std::vector<ImageFileEntry> ListImageFiles(const std::filesystem::path& root, st
         std::error_code kindError;
         if (it->is_directory(kindError)) {
             folders.push_back({ImageFileEntry::Kind::Folder, name});
-        } else if (IsPictureName(name) && subPath.size() + name.size() < kImageFileNameLimit) {
+        } else if (IsPictureFileName(name) && subPath.size() + name.size() < kImageFileNameLimit) {
             files.push_back({ImageFileEntry::Kind::File, name});
         }
     }

@@ -21,6 +21,9 @@ struct ImageFileEntry {
 
 inline constexpr size_t kImageFileNameLimit = 64;
 
+// Whether a file name ends in .bmp, .png, .gif or .jpg, in any case.
+bool IsPictureFileName(std::string_view name);
+
 // The entries of root/subPath; empty when the folder cannot be read (apart from Back).
 // Within a kind the names are in byte order.
 std::vector<ImageFileEntry> ListImageFiles(const std::filesystem::path& root, std::string_view subPath);

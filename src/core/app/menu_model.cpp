@@ -237,6 +237,56 @@ constexpr MenuDef kPlayer[] = {
     {1, C, 10000, "終了"},
 };
 
+// The image view window's menu (ids: image_view_menu in view/image_view.h).
+constexpr MenuDef kImageView[] = {
+    {0, P, 0, "ｲﾒｰｼﾞﾋﾞｭｰ"},
+    {1, C, 11000, "開く\tO"},
+    {1, C, 11001, "次のファイル\t→"},
+    {1, C, 11002, "前のファイル\t←"},
+    {1, C, 11003, "クリア\tC"},
+    {1, S, 0, ""},
+    {1, C, 11004, "拡大\t↑"},
+    {1, C, 11005, "縮小\t↓"},
+    {1, C, 11050, "20%"},
+    {1, C, 11051, "40%"},
+    {1, C, 11052, "60%"},
+    {1, C, 11053, "80%"},
+    {1, C, 11054, "100%\tZ"},
+    {1, C, 11055, "200%"},
+    {1, C, 11056, "400%"},
+    {1, S, 0, ""},
+    {1, C, 11006, "画像をウィンドウ内に収める", true},
+    {1, C, 11007, "ウィンドウを画像に合わせる", true},
+};
+
+// The image view's colour menu after a right click on the picture.
+constexpr MenuDef kImagePick[] = {
+    {0, P, 0, "色"},
+    {1, C, 10000, "この色をｶﾚﾝﾄﾚｲﾔの線の色にｾｯﾄ"},
+    {1, C, 10001, "この色をｶﾚﾝﾄﾌﾞﾗｼの濃度にｾｯﾄ"},
+};
+
+// The preview window's menu (ids: view/preview_view.h).
+constexpr MenuDef kPreview[] = {
+    {0, P, 0, "ﾌﾟﾚﾋﾞｭｰ"},
+    {1, C, 10000, "ｳｨﾝﾄﾞｳに合わせて全体表示", true},
+    {1, C, 10001, "左/右ﾎﾞﾀﾝ動作の入れ替え", true},
+    {1, S, 0, ""},
+    {1, C, 11000, "10%"},
+    {1, C, 11001, "20%"},
+    {1, C, 11002, "30%"},
+    {1, C, 11003, "40%"},
+    {1, C, 11004, "50%"},
+    {1, C, 11005, "60%"},
+    {1, C, 11006, "70%"},
+    {1, C, 11007, "80%"},
+    {1, C, 11008, "90%"},
+    {1, C, 11009, "100%"},
+    {1, C, 11010, "200%"},
+    {1, C, 11011, "300%"},
+    {1, C, 11012, "400%"},
+};
+
 constexpr unsigned kCtrl = kControlModifier;
 constexpr unsigned kCtrlShift = kControlModifier | kShiftModifier;
 
@@ -313,6 +363,9 @@ std::vector<MenuItem> BuildMenu(int menuId) {
         case kBrushListMenu: defs = kBrushList; break;
         case kPresetMenu: defs = kPresets; break;
         case kPlayerMenu: defs = kPlayer; break;
+        case kImageViewMenu: defs = kImageView; break;
+        case kImagePickMenu: defs = kImagePick; break;
+        case kPreviewMenu: defs = kPreview; break;
         default: return {};
     }
     size_t pos = 0;

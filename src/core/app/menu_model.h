@@ -35,6 +35,9 @@ inline constexpr int kLayerMenu = 104;
 inline constexpr int kBrushListMenu = 105;  // the brush window's list (items: its own ids)
 inline constexpr int kPresetMenu = 106;     // the brush window's presets
 inline constexpr int kPlayerMenu = 107;  // the animation test player's
+inline constexpr int kImageViewMenu = 102;  // the image view window's (one popup)
+inline constexpr int kImagePickMenu = 197;  // the image view's colour menu
+inline constexpr int kPreviewMenu = 199;    // the preview window's
 
 // The menu with that resource number (kMainMenu: the menu bar's popups; kPaperSizeMenu and
 // kLayerMenu: one popup holding the items); empty for an unknown number. Built fresh on

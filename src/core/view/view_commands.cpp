@@ -70,6 +70,13 @@ bool ResizeView(ViewState& view, const RgbImage& canvas, int32_t clientW, int32_
     return ok;
 }
 
+void SetViewOrigin(ViewState& view, const RgbImage& canvas, ViewPoint p) {
+    view.viewOrigin = p;
+    view.viewScroll = {};
+    view.UpdateScrollBars(CanvasW(canvas), CanvasH(canvas));
+    RedrawView(view, canvas, true);
+}
+
 void ScrollBy(ViewState& view, const RgbImage& canvas, int32_t dx, int32_t dy) {
     view.viewScroll.x += dx;
     view.viewScroll.y += dy;

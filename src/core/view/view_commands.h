@@ -37,6 +37,10 @@ void ToggleMirror(ViewState& view, const RgbImage& canvas, bool smooth);
 bool ResizeView(ViewState& view, const RgbImage& canvas, int32_t clientW, int32_t clientH, bool redraw,
                 std::optional<ViewPoint> keepPoint = std::nullopt);
 
+// Shows canvas point p at the window centre: viewOrigin = p, scroll 0, scroll bars, the
+// whole client redrawn (the preview window's click).
+void SetViewOrigin(ViewState& view, const RgbImage& canvas, ViewPoint p);
+
 // Hand tool: scrolls by the pointer's backward movement and redraws with nearest sampling.
 void ScrollBy(ViewState& view, const RgbImage& canvas, int32_t dx, int32_t dy);
 // The user moved a scroll bar to `pos`.
