@@ -272,6 +272,18 @@ void BrushWindow::Edit(const BrushRecord& r) {
     list_->update();
 }
 
+void BrushWindow::SetDensity(int density) {
+    const BrushControl* c = nullptr;
+    for (const BrushControl& control : BrushControls()) {
+        if (control.field == BrushField::Density) {
+            c = &control;
+            break;
+        }
+    }
+    if (!c || !app_.Brushes().Current()) return;
+    Edit(WriteBrushControl(app_.Brushes().Working().record, *c, density));
+}
+
 void BrushWindow::Changed() {
     list_->Refresh();
     presets_->Refresh();

@@ -71,6 +71,8 @@ public:
     void ApplyPreset(int cell);
     void RemovePreset(int cell);
     void SelectTab(int tab);
+    // The current brush's density (the image view's darkness), as its slider would set it.
+    void SetDensity(int density);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

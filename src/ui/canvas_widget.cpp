@@ -266,6 +266,7 @@ bool CanvasWidget::ModalDialogOpen() const { return QApplication::activeModalWid
 
 void CanvasWidget::CanvasChanged(const Box& b, bool showNow) {
     if (b.Empty()) return;
+    window_.CanvasBoxChanged(b);
     const auto rect = RenderCanvasRect(app_.View(), app_.State().canvasImage, b.x1, b.y1, b.Width(), b.Height());
     if (!rect) return;
     if (showNow) repaint(QRect(rect->x, rect->y, rect->w, rect->h));

@@ -41,10 +41,13 @@
 #include "text_dialog.h"
 #include "dialogs.h"
 #include "filter_dialog.h"
+#include "file_filter.h"
 #include "document_controller.h"
 #include "layer_window.h"
 #include "tool_window.h"
 #include "option_window.h"
+#include "preview_window.h"
+#include "image_view_window.h"
 #include "screen_placement.h"
 #include "settings_flow.h"
 #include "brush_window.h"
@@ -62,18 +65,6 @@ constexpr int kNumberedFormatsText = 42011;
 constexpr int kNumberedFormatsSection = 536;
 constexpr int kNumberedFormatsItem = 1302;
 constexpr int kNoFolderText = 41013;
-
-QString QtFilter(const std::string& text) {
-    // "Name\t*.a;*.b\t..." pairs become Qt's "Name (*.a *.b);;..." form.
-    const QStringList parts = QString::fromStdString(text).split(QLatin1Char('\t'), Qt::SkipEmptyParts);
-    QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
-    }
-    return out.join(QStringLiteral(";;"));
-}
 
 QString Extension(const QString& path) {
     const int dot = path.lastIndexOf(QLatin1Char('.'));
@@ -211,6 +202,8 @@ MainWindow::MainWindow(Application& app) : app_(app), host_(std::make_unique<Hos
     toolWindow_ = new ToolWindow(app, *this);
     optionWindow_ = new OptionWindow(app, *this);
     brushWindow_ = new BrushWindow(app, *this);
+    previewWindow_ = new PreviewWindow(app, *this);
+    imageViewWindow_ = new ImageViewWindow(app, *this);
     BuildStatusBar();
     BuildMenus();
     ApplyLanguage();
@@ -316,6 +309,7 @@ void MainWindow::ApplyLanguage() {
     if (toolWindow_) toolWindow_->ApplyLanguage();
     if (optionWindow_) optionWindow_->ApplyLanguage();
     if (brushWindow_) brushWindow_->ApplyLanguage();
+    if (imageViewWindow_) imageViewWindow_->ApplyLanguage();
     UpdateStatusTexts();
     if (toolWindow_) ToolChanged();  // the hint
 }
@@ -469,6 +463,17 @@ void MainWindow::ShowComposed() {
     Canvas()->update();
     area_->SyncScrollBars();
     if (layerWindow_) layerWindow_->Refresh(true);
+    if (previewWindow_ && previewWindow_->isVisible()) previewWindow_->Refresh();
+}
+
+void MainWindow::CanvasBoxChanged(const Box& box) {
+    if (previewWindow_ && previewWindow_->isVisible()) previewWindow_->UpdateRect(box);
+}
+
+void MainWindow::ShowCanvasPoint(const ViewPoint& p) {
+    SetViewOrigin(app_.View(), app_.State().canvasImage, p);
+    Canvas()->update();
+    area_->SyncScrollBars();
 }
 
 void MainWindow::SyncFloatingWindows() {
@@ -477,6 +482,11 @@ void MainWindow::SyncFloatingWindows() {
     toolWindow_->setVisible(isVisible() && (shown & WindowFlagBit(FloatingWindow::Tool)));
     optionWindow_->setVisible(isVisible() && (shown & WindowFlagBit(FloatingWindow::Option)));
     brushWindow_->setVisible(isVisible() && (shown & WindowFlagBit(FloatingWindow::Brush)));
+    const bool preview = isVisible() && (shown & WindowFlagBit(FloatingWindow::Preview));
+    // The preview is rebuilt before it shows.
+    if (preview && !previewWindow_->isVisible()) previewWindow_->Refresh();
+    previewWindow_->setVisible(preview);
+    imageViewWindow_->setVisible(isVisible() && (shown & WindowFlagBit(FloatingWindow::ImageView)));
 }
 
 void MainWindow::LayerEdited(int index) { layerWindow_->LayerEdited(index); }
@@ -495,7 +505,9 @@ void MainWindow::RefreshDocument(const QString* path) {
     DocumentController::InitDocument(app_);
     UpdateStatusTexts();
     app_.View().ResetViewOrigin(s.doc.width, s.doc.height);
-    RefreshAll();
+    RecomposeAll(s);
+    previewWindow_->Reset();
+    ShowComposed();
 }
 
 // --- recent files ---
@@ -684,6 +696,8 @@ void KeepFloatingOnScreen(MainWindow& w) {
     KeepOnScreen(w.Tools(), false);
     KeepOnScreen(w.Options(), true);
     KeepOnScreen(w.BrushSettings(), true);
+    KeepOnScreen(w.Preview(), true);
+    KeepOnScreen(w.ImageView(), true);
 }
 
 void PlaceFloatingWindows(MainWindow& w, const WindowLayout& l) {
@@ -691,6 +705,8 @@ void PlaceFloatingWindows(MainWindow& w, const WindowLayout& l) {
     w.Tools()->PlaceFromLayout(l);
     w.Options()->PlaceFromLayout(l);
     w.BrushSettings()->PlaceFromLayout(l);
+    w.Preview()->PlaceFromLayout(l);
+    w.ImageView()->PlaceFromLayout(l);
     if (l.brushLeft == -10000) PlaceBrushBesideLayers(w.BrushSettings(), w.Layers());
     KeepFloatingOnScreen(w);
 }
@@ -741,6 +757,8 @@ void MainWindow::StoreLayout() {
     toolWindow_->StoreLayout(l);
     optionWindow_->StoreLayout(l);
     brushWindow_->StoreLayout(l);
+    previewWindow_->StoreLayout(l);
+    imageViewWindow_->StoreLayout(l);
 }
 
 // --- events ---

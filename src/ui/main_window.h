@@ -17,6 +17,8 @@ struct FilterCommand;
 struct FilterDialogSpec;
 struct FilterValues;
 struct MenuItem;
+struct Box;
+struct ViewPoint;
 }
 
 namespace nibora::ui {
@@ -29,6 +31,8 @@ class ToolWindow;
 class OptionWindow;
 class BrushWindow;
 class TextDialog;
+class PreviewWindow;
+class ImageViewWindow;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -42,6 +46,8 @@ public:
     ToolWindow* Tools() const { return toolWindow_; }
     OptionWindow* Options() const { return optionWindow_; }
     BrushWindow* BrushSettings() const { return brushWindow_; }
+    PreviewWindow* Preview() const { return previewWindow_; }
+    ImageViewWindow* ImageView() const { return imageViewWindow_; }
     // The current brush or the brush list changed outside the brush window.
     void BrushChanged();
 
@@ -80,6 +86,10 @@ public:
     void SyncFloatingWindows();
     // An edit of the layer at index ended (its thumbnail is stale).
     void LayerEdited(int index);
+    // canvasImage was recomposed over box: the preview follows while shown.
+    void CanvasBoxChanged(const Box& box);
+    // The main view shows canvas point p at its centre (scroll 0, full redraw).
+    void ShowCanvasPoint(const ViewPoint& p);
     // The layers moved or the current layer changed (the canvas tools).
     void LayersChanged();
 
@@ -128,6 +138,8 @@ private:
     ToolWindow* toolWindow_ = nullptr;
     OptionWindow* optionWindow_ = nullptr;
     BrushWindow* brushWindow_ = nullptr;
+    PreviewWindow* previewWindow_ = nullptr;
+    ImageViewWindow* imageViewWindow_ = nullptr;
     TextDialog* textDialog_ = nullptr;
     QLabel* status_[4] = {};
     QProgressBar* statusProgress_ = nullptr;
