@@ -192,11 +192,22 @@ GreyImage BlockTip(int side, uint32_t seed) {
     return g;
 }
 
+GreyImage FlatTip(int side, uint8_t value) {
+    GreyImage g;
+    g.Create(side, side);
+    std::fill(g.Data(), g.Data() + side * side, value);
+    return g;
+}
+
 // Seeded random sizes across all three sampling scales, any angle (the right angles now
 // and then), centres anywhere in a pixel and partly off the canvas, one after another
 // in one context with the shape cache on and off, every pixel against the reference.
+// The tips: the disc and flat blocks (upright dabs add up whole runs of a tip row), noise
+// (a run per texel: small dabs read sample by sample), a single flat run per row, a single
+// texel, and noise with more runs than are kept (every dab read sample by sample).
 TEST(Dab, RandomDabsMatchReference) {
-    const GreyImage tips[] = {GreyImage::Disc(400), BlockTip(96, 5), RandomTip(29, 9)};
+    const GreyImage tips[] = {GreyImage::Disc(400), BlockTip(96, 5), RandomTip(29, 9),
+                              FlatTip(50, 200),     FlatTip(1, 9),   RandomTip(700, 4)};
     for (const GreyImage& tip : tips) {
         for (bool cache : {true, false}) {
             DabSetup t;
@@ -228,8 +239,9 @@ TEST(Dab, RandomDabsMatchReference) {
     }
 }
 
-// A long stroke of ever different sizes never holds more than the cache's budget, and
-// still keeps shapes that come again.
+// A long stroke of ever different sizes never holds more than the cache's budget (the
+// tip's runs included), and still keeps shapes that come again. A shape is kept when it
+// comes a second time, so each dab is stamped twice to fill the cache.
 TEST(Dab, ShapeCacheStaysWithinItsBudget) {
     const GreyImage disc = GreyImage::Disc(400);
     DabSetup t;
@@ -240,8 +252,10 @@ TEST(Dab, ShapeCacheStaysWithinItsBudget) {
         t.bp.dabAngle = k % 2 ? 30 : 0;
         // Sizes 2..20 px, each different, at ever different sub-pixel positions.
         const double d = 2 + k * 0.0018;
-        Dab(t.dc, 100.25 + (k % 700) + (k % 16) / 16.0, 300.5 + (k % 300) + (k / 16 % 16) / 16.0, d, 255);
-        most = std::max(most, t.dc.dabCache.Bytes());
+        for (int twice = 0; twice < 2; ++twice) {
+            Dab(t.dc, 100.25 + (k % 700) + (k % 16) / 16.0, 300.5 + (k % 300) + (k / 16 % 16) / 16.0, d, 255);
+            most = std::max(most, t.dc.dabCache.Bytes());
+        }
     }
     EXPECT_LE(most, DabCache::kMaxBytes);
     EXPECT_GT(most, DabCache::kMaxBytes / 2);  // it did fill up: the bound was tested

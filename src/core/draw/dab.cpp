@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -11,6 +12,7 @@
 #include "draw/brush_params.h"
 #include "draw/draw_context.h"
 #include "draw/sin360.h"
+#include "draw/tip_runs.h"
 #include "image/grey_image.h"
 
 namespace nibora {
@@ -260,6 +262,104 @@ void ShapeRotated(const uint8_t* tip, const DabGeometry& g, DabScratch& scratch,
     }
 }
 
+void BuildAxisRuns(int32_t first, int32_t step, int n, int pixels, unsigned h, DabAxisRuns& a);
+
+// Adds value to the sums of samples first .. last of one sample row: straight into acc for
+// the pixels the stretch covers in part, through the difference array diff (summed across
+// the pixel row at its end) for those it covers whole.
+inline void AddStretch(int s, int32_t first, int32_t last, uint32_t value, uint32_t* acc, uint32_t* diff) {
+    const int32_t pa = first >> s, pb = last >> s;
+    if (pa == pb) {
+        acc[pa] += static_cast<uint32_t>(last + 1 - first) * value;
+        return;
+    }
+    acc[pa] += static_cast<uint32_t>(((pa + 1) << s) - first) * value;
+    acc[pb] += static_cast<uint32_t>(last + 1 - (pb << s)) * value;
+    diff[pa + 1] += value << s;
+    diff[pb] -= value << s;
+}
+
+// One pixel row's cells from acc and the difference array (cleared on the way).
+inline void FinishCells(int s, int width, uint32_t* acc, uint32_t* diff, const uint8_t* touched, uint16_t* cells) {
+    uint32_t running = 0;
+    for (int px = 0; px < width; ++px) {
+        running += diff[px];
+        diff[px] = 0;
+        cells[px] = static_cast<uint16_t>(((acc[px] + running) >> (2 * s)) | (touched[px] ? 0x100 : 0));
+    }
+    diff[width] = 0;
+}
+
+// No rotation component across rows (sn == 0): sample row j reads one tip row, its samples
+// step along that row's columns. Each run of equal non-zero value in the row is met by a
+// stretch of consecutive samples, found from the sample index at which each tip column
+// begins; the stretch is added at once, times the number of sample rows of the pixel row
+// that read this tip row.
+void ShapeAxisRuns(const TipRuns& tipRuns, const DabGeometry& g, DabScratch& scratch, uint16_t* cells) {
+    const int s = g.s, n = 1 << s;
+    const int h = g.h;
+    const int32_t u = g.u;
+    const int64_t columns = int64_t{g.width} * n;
+    DabAxisRuns& rows = scratch.rows;
+    BuildAxisRuns(g.row0, u, n, g.height, static_cast<unsigned>(h), rows);
+    // begin[c]: with u > 0 the first sample at or right of tip column c, with u < 0 the
+    // first sample left of column c (the samples then walk leftwards); a run of columns
+    // [c0, c1) is met by the samples [begin[c0], begin[c1]) or [begin[c1], begin[c0]).
+    scratch.sampleIndex.resize(static_cast<size_t>(h) + 2);
+    int32_t* begin = scratch.sampleIndex.data();
+    {
+        // Each sample's tip column (-1 left of the tip, h right of it) marks itself as the
+        // first of its column, walking against the samples' direction so that the
+        // earliest stays; then each column takes the earliest of its own and those the
+        // samples reach after it.
+        const int32_t total = static_cast<int32_t>(columns);
+        std::fill(begin, begin + h + 2, total);
+        int32_t* slot = begin + 1;  // slot[-1] .. slot[h]
+        int64_t pos = g.col0 + (columns - 1) * int64_t{u};
+        for (int32_t i = total - 1; i >= 0; --i, pos -= u) {
+            const int64_t c = pos >> 12;
+            slot[c < 0 ? -1 : (c > h ? h : c)] = i;
+        }
+        if (u > 0) {
+            for (int c = h - 1; c >= -1; --c) slot[c] = std::min(slot[c], slot[c + 1]);
+            begin = slot;
+        } else {
+            // Leftwards: begin[c] is the first sample left of column c.
+            for (int c = 0; c <= h; ++c) slot[c] = std::min(slot[c], slot[c - 1]);
+            begin = slot - 1;
+        }
+    }
+    const int32_t inFirst = u > 0 ? begin[0] : begin[h];
+    const int32_t inEnd = u > 0 ? begin[h] : begin[0];
+    scratch.acc32.resize(g.width);
+    scratch.diff.assign(static_cast<size_t>(g.width) + 1, 0u);
+    scratch.touched.assign(g.width, 0);
+    uint32_t* acc = scratch.acc32.data();
+    uint32_t* diff = scratch.diff.data();
+    uint8_t* touched = scratch.touched.data();
+    if (inFirst < inEnd) std::fill(touched + (inFirst >> s), touched + ((inEnd - 1) >> s) + 1, uint8_t{1});
+    const int32_t* rowStart = rows.start.data();
+    for (int py = 0; py < g.height; ++py) {
+        uint16_t* out = cells + static_cast<size_t>(py) * g.width;
+        const int r0 = rowStart[py], r1 = rowStart[py + 1];
+        if (r0 == r1 || inFirst >= inEnd) {
+            std::fill(out, out + g.width, uint16_t{0});
+            continue;
+        }
+        std::fill(acc, acc + g.width, 0u);
+        for (int k = r0; k < r1; ++k) {
+            const int tr = rows.index[k];
+            const uint32_t weight = rows.count[k];
+            for (int q = tipRuns.rowRuns[tr]; q < tipRuns.rowRuns[tr + 1]; ++q) {
+                int32_t a = begin[tipRuns.runFirst[q]], b = begin[tipRuns.runEnd[q]];
+                if (u < 0) std::swap(a, b);
+                if (a < b) AddStretch(s, a, b - 1, tipRuns.runValue[q] * weight, acc, diff);
+            }
+        }
+        FinishCells(s, g.width, acc, diff, touched, out);
+    }
+}
+
 void BuildAxisRuns(int32_t first, int32_t step, int n, int pixels, unsigned h, DabAxisRuns& a) {
     a.start.resize(pixels + 1);
     // At most one run per sample.
@@ -451,13 +551,25 @@ void ShapeAxisAligned(const uint8_t* tip, const DabGeometry& g, DabScratch& scra
     }
 }
 
+// Runs pay when a tip row is met by many more samples than it has runs; for the smallest
+// dabs (a few dozen samples across the tip) reading the samples measured faster.
+bool UseRuns(const TipRuns* tipRuns, const DabGeometry& g) {
+    if (!tipRuns || g.u == 0 || tipRuns->side != g.h) return false;
+    const int64_t samplesAcross = int64_t{g.h} * 4096 / std::abs(int64_t{g.u});
+    const int64_t runsPerRow = tipRuns->runValue.size() / std::max(1, g.h);
+    return samplesAcross >= 48 && samplesAcross >= 4 * runsPerRow;
+}
+
 }  // namespace
 
-void ComputeDabShape(const GreyImage& tip, const DabGeometry& g, DabScratch& scratch, DabShape& out) {
+void ComputeDabShape(const GreyImage& tip, const TipRuns* tipRuns, const DabGeometry& g, DabScratch& scratch,
+                     DabShape& out) {
     out.width = g.width;
     out.height = g.height;
     out.cells.resize(static_cast<size_t>(g.width) * g.height);
-    if (g.sn == 0)
+    if (g.sn == 0 && UseRuns(tipRuns, g))
+        ShapeAxisRuns(*tipRuns, g, scratch, out.cells.data());
+    else if (g.sn == 0)
         ShapeAxisAligned(tip.Data(), g, scratch, out.cells.data());
     else
         ShapeRotated(tip.Data(), g, scratch, out.cells.data());
@@ -473,14 +585,14 @@ void ComputeDabShape(const GreyImage& tip, const DabGeometry& g, DabScratch& scr
     }
 }
 
-void ComputeDabShape(const GreyImage& tip, const DabGeometry& g, DabShape& out) {
-    DabScratch scratch;
-    ComputeDabShape(tip, g, scratch, out);
+void ComputeDabShape(const GreyImage& tip, const DabGeometry& g, DabScratch& scratch, DabShape& out) {
+    ComputeDabShape(tip, nullptr, g, scratch, out);
 }
 
-namespace {
-constexpr size_t kKeepAtOnceBytes = size_t{64} << 10;
-}  // namespace
+void ComputeDabShape(const GreyImage& tip, const DabGeometry& g, DabShape& out) {
+    DabScratch scratch;
+    ComputeDabShape(tip, nullptr, g, scratch, out);
+}
 
 void Dab(DrawContext& dc, double cx, double cy, double d, int opacity) {
     opacity = std::clamp(opacity, 0, 255);
@@ -501,12 +613,12 @@ void Dab(DrawContext& dc, double cx, double cy, double d, int opacity) {
         shape = cache.Find(key);
     }
     if (!shape) {
-        // Computed in the kept work buffers. Small shapes are kept at once; a large one,
-        // whose copy takes fresh memory, only when it comes a second time (a pen passing
-        // through sizes seldom brings the same large dab back).
-        ComputeDabShape(tip, g, scratch, scratch.shape);
+        // Computed in the kept work buffers, and kept only when it comes a second time: a
+        // pen passing through sizes seldom brings the same dab back, and keeping every
+        // one cost more in allocations than the repeats saved.
+        ComputeDabShape(tip, cache.Runs(tip), g, scratch, scratch.shape);
         shape = &scratch.shape;
-        if (cache.Enabled() && (scratch.shape.cells.size() * sizeof(uint16_t) <= kKeepAtOnceBytes || cache.SeenBefore(key)))
+        if (cache.Enabled() && cache.SeenBefore(key))
             if (const DabShape* kept = cache.Insert(key, scratch.shape)) shape = kept;
     }
 

@@ -9,6 +9,7 @@
 namespace nibora {
 
 struct DrawContext;
+struct TipRuns;
 class GreyImage;
 
 // The dab's sampling set-up, all in integers once computed.
@@ -26,7 +27,10 @@ bool ComputeDabGeometry(double cx, double cy, double d, int angle, int tipSide, 
 
 // The coverage map of a dab (cells as in DabShape), computed directly.
 void ComputeDabShape(const GreyImage& tip, const DabGeometry& g, DabShape& out);
-// The same with work buffers that are kept from dab to dab.
+// The same with work buffers that are kept from dab to dab, and the tip's rows as runs
+// (draw/tip_runs.h) when there are any.
+void ComputeDabShape(const GreyImage& tip, const TipRuns* tipRuns, const DabGeometry& g, DabScratch& scratch,
+                     DabShape& out);
 void ComputeDabShape(const GreyImage& tip, const DabGeometry& g, DabScratch& scratch, DabShape& out);
 
 // Cx, cy in canvas pixels, d the diameter in pixels, opacity 0..255. Uses dc.brushShape,

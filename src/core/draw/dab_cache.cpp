@@ -52,16 +52,37 @@ const DabShape* DabCache::Insert(const DabKey& key, const DabShape& shape) {
     DabShape copy = shape;  // capacities equal to the sizes
     const size_t size = EntryBytes(copy);
     if (size > kMaxBytes / 2) return nullptr;
-    while (!entries_.empty() && Bytes() + size > kMaxBytes) {
-        bytes_ -= EntryBytes(entries_.back().shape);
-        index_.erase(entries_.back().key);
-        entries_.pop_back();
-    }
+    MakeRoom(size);
     if (Bytes() + size > kMaxBytes) return nullptr;
     entries_.push_front(Entry{key, std::move(copy)});
     index_[key] = entries_.begin();
     bytes_ += size;
     return &entries_.front().shape;
+}
+
+void DabCache::MakeRoom(size_t size) {
+    while (!entries_.empty() && Bytes() + size > kMaxBytes) {
+        bytes_ -= EntryBytes(entries_.back().shape);
+        index_.erase(entries_.back().key);
+        entries_.pop_back();
+    }
+}
+
+const TipRuns* DabCache::Runs(const GreyImage& tip) {
+    const uint64_t print = TipPrint(tip);
+    if (tipRunsKnown_ && print == tipRunsPrint_) return tipRunsValid_ ? &tipRuns_ : nullptr;
+    tipRuns_ = TipRuns{};
+    tipRunsKnown_ = true;
+    tipRunsPrint_ = print;
+    // At most a quarter of the budget (5 bytes a run).
+    tipRunsValid_ = !tip.Empty() && tip.Width() == tip.Height() && tip.Width() <= kTipRunsMaxSide &&
+                    BuildTipRuns(tip, kMaxBytes / 4 / 5, tipRuns_);
+    if (!tipRunsValid_) {
+        tipRuns_ = TipRuns{};
+        return nullptr;
+    }
+    MakeRoom(0);
+    return &tipRuns_;
 }
 
 }  // namespace nibora

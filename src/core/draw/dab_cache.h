@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "draw/tip_runs.h"
+
 namespace nibora {
 
 class GreyImage;
@@ -41,7 +43,7 @@ struct DabAxisRuns {
 struct DabScratch {
     DabAxisRuns cols, rows;
     std::vector<int32_t> fixedIndex, sampleIndex;
-    std::vector<uint32_t> acc32;
+    std::vector<uint32_t> acc32, diff;
     std::vector<uint16_t> sums;
     std::vector<uint8_t> touched;
     std::vector<int16_t> values;
@@ -73,6 +75,7 @@ public:
         if (!on) Clear();
     }
     bool Enabled() const { return enabled_; }
+    // Drops the kept shapes (the tip's runs stay: they belong to the tip, not to a stroke).
     void Clear() {
         entries_.clear();
         index_.clear();
@@ -110,8 +113,12 @@ public:
     // kept (too large, or the cache is off).
     const DabShape* Insert(const DabKey& key, const DabShape& shape);
 
-    // Memory held now by the kept shapes.
-    size_t Bytes() const { return bytes_; }
+    // The tip's rows as runs (draw/tip_runs.h), made when the tip changes; null for a tip
+    // larger than kTipRunsMaxSide.
+    const TipRuns* Runs(const GreyImage& tip);
+
+    // Memory held now by the kept shapes and the tip's runs.
+    size_t Bytes() const { return bytes_ + tipRuns_.Bytes(); }
 
 private:
     struct Entry {
@@ -119,6 +126,8 @@ private:
         DabShape shape;
     };
     static size_t EntryBytes(const DabShape& s) { return s.Bytes() + sizeof(Entry) + 64; }
+    // Drops the least recently used shapes until size more bytes fit the budget.
+    void MakeRoom(size_t size);
 
     std::list<Entry> entries_;  // most recently used first
     std::unordered_map<DabKey, std::list<Entry>::iterator, DabKeyHash> index_;
@@ -129,6 +138,10 @@ private:
     const uint8_t* tipData_ = nullptr;
     int tipW_ = 0, tipH_ = 0;
     uint64_t tipPrint_ = 0;
+    TipRuns tipRuns_;
+    uint64_t tipRunsPrint_ = 0;
+    bool tipRunsKnown_ = false;  // tipRuns_ belong to the tip of print tipRunsPrint_
+    bool tipRunsValid_ = false;  // and that tip has them
     int valueKey_ = -1;
     int16_t values_[512] = {};
     DabScratch scratch_;

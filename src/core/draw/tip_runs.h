@@ -1,0 +1,35 @@
+#pragma once
+// A brush tip's rows as runs of equal non-zero value. An upright dab reads one tip row per
+// sample row at evenly spaced columns; the samples that fall in one run all read its
+// value, so a whole stretch of them is added at once instead of sample by sample, with
+// exactly the same sums.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace nibora {
+
+class GreyImage;
+
+struct TipRuns {
+    int side = 0;
+    // Row y's runs are rowRuns[y] .. rowRuns[y + 1] - 1; run k covers columns
+    // runFirst[k] .. runEnd[k] - 1, all holding runValue[k].
+    std::vector<int32_t> rowRuns;
+    std::vector<uint16_t> runFirst, runEnd;
+    std::vector<uint8_t> runValue;
+
+    size_t Bytes() const {
+        return rowRuns.capacity() * sizeof(int32_t) + (runFirst.capacity() + runEnd.capacity()) * sizeof(uint16_t) +
+               runValue.capacity();
+    }
+};
+
+// Tips up to this side get runs (columns fit 16 bits).
+constexpr int kTipRunsMaxSide = 4096;
+
+// Fills runs for a square tip of side 1 .. kTipRunsMaxSide; false (runs left empty) when
+// the tip has more than maxRuns of them.
+bool BuildTipRuns(const GreyImage& tip, size_t maxRuns, TipRuns& runs);
+
+}  // namespace nibora
