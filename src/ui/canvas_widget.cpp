@@ -16,6 +16,7 @@
 #include "document_controller.h"
 #include "input/tablet.h"
 #include "input/virtual_key.h"
+#include "session/draw_operation.h"
 #include "main_window.h"
 #include "util/progress.h"
 #include "view/view_commands.h"
@@ -35,6 +36,23 @@ CanvasWidget::CanvasWidget(Application& app, MainWindow& window, QWidget* parent
         using namespace std::chrono;
         return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
     };
+    SetCursorFile(app.Config().env.cursorName);
+}
+
+bool CanvasWidget::SetCursorFile(const std::string& name) {
+    if (!drawCursor_.SetFile(name, app_.Paths())) return false;
+    ResetCursor();
+    return true;
+}
+
+void CanvasWidget::ResetCursor() {
+    const int tool = app_.State().tools.toolNo;
+    const QCursor* cursor = drawCursor_.Cursor();
+    if (cursor && (tool == kToolBrush || tool == kToolDot)) {
+        setCursor(*cursor);
+    } else {
+        unsetCursor();
+    }
 }
 
 ToolEnv CanvasWidget::Env() {
@@ -297,7 +315,7 @@ void CanvasWidget::SetCursorShape(PointerCursor cursor) {
         case PointerCursor::Scroll: setCursor(Qt::ClosedHandCursor); break;
         case PointerCursor::Rotate: setCursor(Qt::SizeAllCursor); break;
         case PointerCursor::Wait: setCursor(Qt::WaitCursor); break;
-        default: unsetCursor(); break;
+        default: ResetCursor(); break;
     }
 }
 

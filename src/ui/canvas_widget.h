@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "draw_cursor.h"
 #include "session/edit_observer.h"
 #include "util/message_sink.h"
 #include "image/box.h"
@@ -33,6 +34,12 @@ public:
     static constexpr int32_t kMaxPressure = 1024;
 
     ToolEnv Env();
+
+    // The drawing cursor from the file named by the settings (empty: none); shown over
+    // the canvas while the brush or the dot tool is chosen. True when the name changed.
+    bool SetCursorFile(const std::string& name);
+    // Puts the default cursor or the drawing cursor of the current tool back.
+    void ResetCursor();
 
     // PointerHost
     ViewPoint CursorPos() const override;
@@ -89,6 +96,7 @@ private:
     Qt::KeyboardModifiers mods_;
     ViewPoint lastPos_;
     std::function<uint32_t()> clock_;
+    DrawCursor drawCursor_;
 };
 
 }  // namespace nibora::ui

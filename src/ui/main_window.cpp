@@ -385,6 +385,7 @@ void MainWindow::UpdateViewChecks() {
 void MainWindow::ToolChanged() {
     toolWindow_->Sync();
     optionWindow_->ToolChanged();
+    Canvas()->ResetCursor();
     ToolEnv env = Canvas()->Env();
     ShowToolHint(env);
 }

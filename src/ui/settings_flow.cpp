@@ -34,6 +34,7 @@ void Environment(Application& app, MainWindow& window) {
     const uint32_t before = cfg.env.optFlag;
     if (!app.Ui().AskEnvironment(&window, cfg, CursorFiles(app))) return;
     ApplyEnvironment(app.State(), app.View().settings, cfg.env);
+    window.Canvas()->SetCursorFile(cfg.env.cursorName);
     window.UpdateTitle();
     window.RefreshAll();
     if ((before ^ cfg.env.optFlag) & kOptFillsUseBrushDensity) window.Options()->Refresh();
