@@ -193,6 +193,10 @@ QWidget* EnvironmentDialog::TabletPage(const Settings& settings) {
     return page;
 }
 
+void EnvironmentDialog::accept() {
+    if (AcceptFieldWidgets(this, dialogs_, fields_)) QDialog::accept();
+}
+
 void EnvironmentDialog::Store(Settings& settings) const {
     for (const auto& [field, widget] : fields_) StoreFieldWidget(settings, *field, widget);
     settings.env.canvasBkCol = background_->Colour();

@@ -34,6 +34,8 @@ public:
 
     // OptFlag is rebuilt from the boxes; every other setting the pages show is stored.
     void Store(Settings& settings) const;
+    // OK is refused while a field holds a value its row refuses (app/environment_fields.h).
+    void accept() override;
 
 private:
     QWidget* GeneralPage(const Settings& settings, const QStringList& cursors);

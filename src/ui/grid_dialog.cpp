@@ -19,7 +19,7 @@ namespace nibora::ui {
 
 using namespace grid_dialog;
 
-GridDialog::GridDialog(QWidget* parent, Dialogs& dialogs, Settings& settings) : QDialog(parent), settings_(settings) {
+GridDialog::GridDialog(QWidget* parent, Dialogs& dialogs, Settings& settings) : QDialog(parent), dialogs_(dialogs), settings_(settings) {
     setObjectName(QString::number(kDialog));
     setWindowTitle(dialogs.Text(kDialog, kDialogCaption));
     auto* layout = new QVBoxLayout(this);
@@ -92,6 +92,10 @@ void GridDialog::ShowList() {
         width->setText(QString::number(size >> 16));
         height->setText(QString::number(size & 0xFFFF));
     }
+}
+
+void GridDialog::accept() {
+    if (AcceptFieldWidgets(this, dialogs_, fields_)) QDialog::accept();
 }
 
 void GridDialog::Store(Settings& settings) const {

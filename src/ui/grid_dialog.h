@@ -24,11 +24,14 @@ public:
 
     // Every field clamped to its range, with the colours.
     void Store(Settings& settings) const;
+    // OK is refused while a field holds a value its row refuses (app/environment_fields.h).
+    void accept() override;
 
 private:
     void ShowList();
     QWidget* Field(int control) const;
 
+    Dialogs& dialogs_;
     Settings& settings_;
     std::map<const SettingsField*, QWidget*> fields_;
     ColourButton* gridColour_ = nullptr;

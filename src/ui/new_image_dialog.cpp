@@ -11,11 +11,13 @@
 #include <QRegularExpressionValidator>
 
 #include "app/dialog_texts.h"
+#include "app/environment_fields.h"
 #include "app/menu_model.h"
 #include "app/new_image_size.h"
 #include "app/text_table.h"
 #include "dialogs.h"
 #include "session/settings.h"
+#include "settings_field_widget.h"
 #include "two_column_menu.h"
 
 namespace nibora::ui {
@@ -48,6 +50,7 @@ NewImageDialog::NewImageDialog(QWidget* parent, Dialogs& dialogs, Settings& sett
     };
     width_ = Edit(this, kWidth, true);
     height_ = Edit(this, kHeight, true);
+    fields_ = {{&NewImageFields()[0], width_}, {&NewImageFields()[1], height_}};
     widthCm_ = Edit(this, kWidthCm, false);
     heightCm_ = Edit(this, kHeightCm, false);
     grid->addWidget(label(kWidthLabel), 0, 0);
@@ -194,6 +197,7 @@ void NewImageDialog::ShowRegisteredMenu() {
 }
 
 void NewImageDialog::accept() {
+    if (!AcceptFieldWidgets(this, dialogs_, fields_)) return;
     const int message = ConfirmNewImage(settings_, width_->text().toInt(), height_->text().toInt(),
                                         ClampedNumber(Utf8(dpi_->currentText()), 1, kMaxStoredDpi));
     if (message != 0) {

@@ -4,9 +4,11 @@
 // OK leaves the size as recent entry 0 and the DPI in LastDPI; "<- set" stores a
 // registered size at once.
 #include <QDialog>
+#include <map>
 
 namespace nibora {
 struct Settings;
+struct SettingsField;
 }
 
 class QComboBox;
@@ -44,6 +46,7 @@ private:
     QPushButton* paper_ = nullptr;
     QPushButton* recent_ = nullptr;
     QPushButton* registered_ = nullptr;
+    std::map<const SettingsField*, QWidget*> fields_;  // width and height
     bool updating_ = false;  // the dialog writes its own fields: no change handling
 };
 

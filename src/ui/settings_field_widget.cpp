@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <algorithm>
 
 #include "app/environment_fields.h"
@@ -26,12 +27,34 @@ QWidget* MakeFieldWidget(QWidget* parent, const Dialogs& dialogs, const Settings
     return widget;
 }
 
+int FieldWidgetValue(const SettingsField& field, const QWidget* widget) {
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget)) return std::max(0, combo->currentIndex());
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) return ParseFieldText(field, edit->text().toStdString());
+    return field.low;
+}
+
 void StoreFieldWidget(Settings& settings, const SettingsField& field, const QWidget* widget) {
-    if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
-        StoreField(settings, field, std::max(0, combo->currentIndex()));
-    } else if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
-        StoreField(settings, field, ParseFieldText(field, edit->text().toStdString()));
+    StoreField(settings, field, FieldWidgetValue(field, widget));
+}
+
+bool AcceptFieldWidgets(QWidget* dialog, Dialogs& dialogs, const std::map<const SettingsField*, QWidget*>& fields) {
+    for (const auto& [field, widget] : fields) {
+        const int message = FieldMessage(*field, FieldWidgetValue(*field, widget));
+        if (message == 0) continue;
+        dialogs.Error(dialog, dialogs.ErrorText(message));
+        // The page holding the field comes forward (a field on a hidden tab).
+        for (QWidget* page = widget; page && page != dialog; page = page->parentWidget()) {
+            for (QWidget* up = page->parentWidget(); up && up != dialog->parentWidget(); up = up->parentWidget()) {
+                if (auto* tabs = qobject_cast<QTabWidget*>(up); tabs && tabs->indexOf(page) >= 0) {
+                    tabs->setCurrentWidget(page);
+                }
+            }
+        }
+        widget->setFocus(Qt::OtherFocusReason);
+        if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->selectAll();
+        return false;
     }
+    return true;
 }
 
 }  // namespace nibora::ui

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <type_traits>
 
+#include "app/dialog_texts.h"
+#include "app/new_image_size.h"
 #include "app/typed_number.h"
 
 namespace nibora {
@@ -61,16 +63,28 @@ constexpr SettingsField kGrid[] = {
      [](Settings& s, int v) { s.env.gridCouCol = GridColour(s.env.gridCouCol, v); }},
 };
 
+namespace nd = new_image_dialog;
+
+constexpr SettingsField kNewImage[] = {
+    {nd::kDialog, nd::kWidth, K::Number, 1, kMaxNewImageSide, nd::kWidthLabel, 0,
+     [](const Settings& s) { return SizeWidth(s.recentNew[0]); }, nullptr, kNewImageTooLargeMessage},
+    {nd::kDialog, nd::kHeight, K::Number, 1, kMaxNewImageSide, nd::kHeightLabel, 0,
+     [](const Settings& s) { return SizeHeight(s.recentNew[0]); }, nullptr, kNewImageTooLargeMessage},
+};
+
 }  // namespace
 
 std::span<const SettingsField> EnvironmentFields() { return kEnvironment; }
 std::span<const SettingsField> GridFields() { return kGrid; }
+std::span<const SettingsField> NewImageFields() { return kNewImage; }
 
 int ReadField(const Settings& settings, const SettingsField& field) { return field.get(settings); }
 
 void StoreField(Settings& settings, const SettingsField& field, int value) {
-    field.set(settings, std::clamp(value, field.low, field.high));
+    if (field.set) field.set(settings, std::clamp(value, field.low, field.high));
 }
+
+int FieldMessage(const SettingsField& field, int value) { return value > field.high ? field.overMessage : 0; }
 
 std::string FieldText(const SettingsField& field, int value) {
     if (field.kind != K::Tenths) return std::to_string(value);

@@ -1,9 +1,11 @@
 #pragma once
-// What the environment settings dialog and the grid settings dialog edit: one row per
+// What the environment settings, grid settings and new image dialogs edit: one row per
 // number field or list with the setting it writes and its range, and the packed values
 // (OptFlag boxes, the animation colours' opacity, the brush size step in tenths, the
-// grid colours' density). The dialogs only bind widgets to these rows; OK stores each
-// value clamped to its row's range, so config.ini never receives a value out of range.
+// grid colours' density). The dialogs only bind widgets to these rows. OK refuses a value
+// above the range of a row that has a message (the dialog shows it and stays open);
+// every other value is stored clamped to its row's range, so config.ini never receives a
+// value out of range.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -79,17 +81,24 @@ struct SettingsField {
     int label;     // the label control showing its text; 0: none of its own
     int listText;  // List: the built-in list text
     int (*get)(const Settings&);
-    void (*set)(Settings&, int);
+    void (*set)(Settings&, int);  // null: the dialog's own OK stores the value
+    int overMessage = 0;          // a value above high refuses OK with this text; 0: clamped
 };
 
 // The environment dialog's fields (pages 539, 540, 542) and the grid dialog's (504), in
 // the order they are shown.
 std::span<const SettingsField> EnvironmentFields();
 std::span<const SettingsField> GridFields();
+// The new image dialog's size in pixels (505: 1201, 1202), shown from recent entry 0 and
+// stored by ConfirmNewImage (app/new_image_size.h).
+std::span<const SettingsField> NewImageFields();
 
 int ReadField(const Settings& settings, const SettingsField& field);
 // Stores value limited to the field's range.
 void StoreField(Settings& settings, const SettingsField& field, int value);
+// The message OK shows for value in field: its overMessage when value is above the range;
+// 0 when the value can be stored (clamped).
+int FieldMessage(const SettingsField& field, int value);
 // The text a field shows, and the value its typed text stands for (before clamping): a
 // whole number, or for Tenths floor(typed x 10 + 0.05). Text that is no number reads 0.
 std::string FieldText(const SettingsField& field, int value);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/environment_fields.h"
 #include "app/typed_number.h"
 
 namespace nibora {
@@ -54,9 +55,12 @@ void RegisterNewImageSize(std::array<NewListEntry, 8>& list, int index, int widt
 }
 
 int ConfirmNewImage(Settings& settings, int width, int height, int dpi) {
+    const std::span<const SettingsField> fields = NewImageFields();
+    for (const int message : {FieldMessage(fields[0], width), FieldMessage(fields[1], height)}) {
+        if (message != 0) return message;
+    }
     width = std::max(width, 1);
     height = std::max(height, 1);
-    if (width > kMaxNewImageSide || height > kMaxNewImageSide) return kNewImageTooLargeMessage;
     const uint32_t packed = PackSize(width, height);
     auto& recent = settings.recentNew;
     if (recent[0] != packed) {
