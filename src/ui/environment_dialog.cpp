@@ -64,7 +64,8 @@ EnvironmentDialog::EnvironmentDialog(QWidget* parent, Dialogs& dialogs, const Se
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-void EnvironmentDialog::AddFields(QWidget* page, int pageId, QFormLayout* form, const Settings& settings) {
+void EnvironmentDialog::AddFields(QWidget* page, int pageId, QFormLayout* form, const Settings& settings,
+                                  bool labelAfter) {
     QHBoxLayout* pending = nullptr;  // a row of fields under one label (the image size)
     for (const SettingsField& f : EnvironmentFields()) {
         if (f.dialog != pageId) continue;
@@ -76,7 +77,13 @@ void EnvironmentDialog::AddFields(QWidget* page, int pageId, QFormLayout* form, 
         }
         pending = new QHBoxLayout;
         pending->addWidget(widget);
-        form->addRow(Label(page, dialogs_, pageId, f.label), pending);
+        if (labelAfter) {
+            pending->addWidget(Label(page, dialogs_, pageId, f.label));
+            pending->addStretch();
+            form->addRow(pending);
+        } else {
+            form->addRow(Label(page, dialogs_, pageId, f.label), pending);
+        }
     }
 }
 
@@ -113,7 +120,8 @@ QWidget* EnvironmentDialog::OptionPage(const Settings& settings) {
             Box(page, dialogs_, kOptionPage, kFirstOptionBox + i, (settings.env.optFlag >> i) & 1u);
         form->addRow(optionBoxes_[static_cast<size_t>(i)]);
     }
-    AddFields(page, kOptionPage, form, settings);
+    // The circle size reads "[15] px or more".
+    AddFields(page, kOptionPage, form, settings, true);
     return page;
 }
 
@@ -127,6 +135,7 @@ QWidget* EnvironmentDialog::AnimPage(const Settings& settings) {
     animList_->setColumnCount(3);
     animList_->setHeaderHidden(true);
     animList_->setRootIsDecorated(false);
+    animList_->setIconSize(QSize(40, 12));
     animList_->setColumnWidth(0, 145);
     animList_->setColumnWidth(1, 55);
     animList_->setColumnWidth(2, 53);

@@ -42,8 +42,8 @@ private:
     QWidget* OptionPage(const Settings& settings);
     QWidget* AnimPage(const Settings& settings);
     QWidget* TabletPage(const Settings& settings);
-    // The fields of page, added to its form.
-    void AddFields(QWidget* page, int pageId, QFormLayout* form, const Settings& settings);
+    // The fields of page, added to its form; labelAfter puts each label after its field.
+    void AddFields(QWidget* page, int pageId, QFormLayout* form, const Settings& settings, bool labelAfter = false);
     void AnimRowChosen();
     void ShowAnimRow(int row);
 

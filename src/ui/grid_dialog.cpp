@@ -1,5 +1,7 @@
 #include "grid_dialog.h"
 
+#include <algorithm>
+
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -38,7 +40,7 @@ GridDialog::GridDialog(QWidget* parent, Dialogs& dialogs, Settings& settings) : 
     QGroupBox* split = group(kSplitGroup);
     auto* gridLayout = new QGridLayout(grid);
     auto* splitLayout = new QGridLayout(split);
-    int gridRow = 0, splitRow = 0;
+    int gridRow = 0, splitRow = 0, labelWidth = 0;
     for (const SettingsField& f : GridFields()) {
         const bool inGrid = f.control <= 1203;
         QGroupBox* box = inGrid ? grid : split;
@@ -46,9 +48,16 @@ GridDialog::GridDialog(QWidget* parent, Dialogs& dialogs, Settings& settings) : 
         int& row = inGrid ? gridRow : splitRow;
         QWidget* widget = MakeFieldWidget(box, dialogs, f, settings);
         fields_[&f] = widget;
-        l->addWidget(label(box, f.label), row, 0);
+        QLabel* text = label(box, f.label);
+        labelWidth = std::max(labelWidth, text->sizeHint().width());
+        l->addWidget(text, row, 0);
         l->addWidget(widget, row, 1);
         ++row;
+    }
+    // The fields of both groups in one column.
+    for (QGridLayout* l : {gridLayout, splitLayout}) {
+        l->setColumnMinimumWidth(0, labelWidth);
+        l->setColumnStretch(2, 1);
     }
     list_ = new QPushButton(QStringLiteral("..."), grid);
     list_->setObjectName(QString::number(kListButton));
