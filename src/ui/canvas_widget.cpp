@@ -17,6 +17,7 @@
 #include "input/tablet.h"
 #include "input/virtual_key.h"
 #include "session/draw_operation.h"
+#include "session/scale_rotate_preview.h"
 #include "main_window.h"
 #include "util/progress.h"
 #include "view/view_commands.h"
@@ -321,8 +322,10 @@ void CanvasWidget::SetCursorShape(PointerCursor cursor) {
 
 void CanvasWidget::Undo() { window_.Dispatch(10100); }
 
-bool CanvasWidget::AskScaleRotate(const Box&, double& scale, double& angle) {
-    return app_.Ui().AskScaleRotate(this, scale, angle);
+bool CanvasWidget::AskScaleRotate(ScaleRotatePreview& preview, double& scale, double& angle) {
+    const bool ok = app_.Ui().AskScaleRotate(this, preview, scale, angle);
+    app_.Config().env.scaleRotOpt = preview.Options();  // the preview switches and colour are kept
+    return ok;
 }
 
 void CanvasWidget::CanvasResized() {

@@ -59,7 +59,7 @@ public:
     void TextPlacingStarted() override;
     Progress* StatusProgress() override;
     void ProgressDone() override;
-    bool AskScaleRotate(const Box& box, double& scale, double& angle) override;
+    bool AskScaleRotate(ScaleRotatePreview& preview, double& scale, double& angle) override;
     void CanvasResized() override;
 
     // EditObserver: canvasImage was recomposed over the box.

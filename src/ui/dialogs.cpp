@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QColorDialog>
 #include <QDialogButtonBox>
-#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -33,6 +32,7 @@
 #include "linked_size_fields.h"
 #include "new_image_dialog.h"
 #include "numbered_output_dialog.h"
+#include "scale_rotate_dialog.h"
 #include "session/canvas_transform.h"
 #include "session/settings.h"
 
@@ -252,28 +252,18 @@ bool Dialogs::AskCanvasScale(QWidget* parent, int oldW, int oldH, int oldDpi, in
     return true;
 }
 
-bool Dialogs::AskScaleRotate(QWidget* parent, double& scale, double& angle) {
-    using namespace scale_rotate_dialog;
-    QDialog dialog(parent);
-    dialog.setObjectName(QString::number(kDialog));
-    dialog.setWindowTitle(Text(kDialog, kDialogCaption));
-    auto* form = new QFormLayout(&dialog);
-    auto* a = new QDoubleSpinBox(&dialog);
-    a->setObjectName(QString::number(kAngle));
-    a->setDecimals(1);
-    a->setRange(-360.0, 360.0);
-    a->setValue(angle * 180 / 3.14159265358979323846);
-    auto* sc = new QDoubleSpinBox(&dialog);
-    sc->setObjectName(QString::number(kScale));
-    sc->setDecimals(1);
-    sc->setRange(0.1, 1000.0);
-    sc->setValue(scale * 100);
-    form->addRow(Label(&dialog, *this, kDialog, kAngleLabel), a);
-    form->addRow(Label(&dialog, *this, kDialog, kScaleLabel), sc);
-    if (!RunForm(dialog, form)) return false;
-    angle = a->value() * 0.017453292519943295;
-    // Whole tenths of a percent (the spin box shows one decimal).
-    scale = std::clamp(static_cast<int>(sc->value() * 10 + 1e-9), 1, 10000) * 0.001;
+bool Dialogs::AskScaleRotate(QWidget* parent, ScaleRotatePreview& preview, double& scale, double& angle) {
+    ScaleRotateDialog dialog(parent, *this, preview);
+    if (parent) {
+        // Centred across the canvas window, its bottom 20 pixels above the window's.
+        dialog.adjustSize();
+        const QPoint origin = parent->mapToGlobal(QPoint(0, 0));
+        dialog.move(origin.x() + (parent->width() - dialog.width()) / 2,
+                    origin.y() + parent->height() - 20 - dialog.height());
+    }
+    if (dialog.exec() != QDialog::Accepted) return false;
+    scale = dialog.Scale();
+    angle = dialog.Angle();
     return true;
 }
 

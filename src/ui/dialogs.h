@@ -22,6 +22,7 @@ struct Settings;
 struct FilterDialogSpec;
 struct FilterValues;
 struct ReducedSaveRequest;
+class ScaleRotatePreview;
 }
 
 namespace nibora::ui {
@@ -78,9 +79,10 @@ public:
     // 1 Lanczos3) and a new dpi (0 unless "change DPI" was checked); false when cancelled.
     virtual bool AskCanvasScale(QWidget* parent, int oldW, int oldH, int oldDpi, int& width, int& height,
                                 int& method, int& dpi);
-    // Scale and rotate: the scale (1 = 100 %, from 0.1 % to 1000 %) and the angle (radians,
-    // clockwise), entered in percent and degrees with one decimal; false when cancelled.
-    virtual bool AskScaleRotate(QWidget* parent, double& scale, double& angle);
+    // Scale and rotate, previewed through preview (whose options the dialog changes): the
+    // scale (1 = 100 %, from 0.1 % to 1000 %) and the angle (radians, clockwise), entered
+    // in percent and degrees with one decimal; false when cancelled.
+    virtual bool AskScaleRotate(QWidget* parent, ScaleRotatePreview& preview, double& scale, double& angle);
     // The document resolution 1..10000; false when cancelled.
     virtual bool AskDpi(QWidget* parent, int& dpi);
     // The layer settings dialog on a copy of one layer's settings; palette is the shared

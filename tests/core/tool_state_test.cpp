@@ -236,7 +236,7 @@ TEST_F(ToolStateTest, ScaleRotateDialogTakingTheFocusAsksOnce) {
     struct FocusTakingHost : FakePointerHost {
         ToolEnv* env = nullptr;
         int asks = 0;
-        bool AskScaleRotate(const Box&, double&, double&) override {
+        bool AskScaleRotate(ScaleRotatePreview&, double&, double&) override {
             ++asks;
             CancelDrag(*env);
             return false;

@@ -32,16 +32,11 @@ public:
     bool mergedPsdAnswer = true, mergedPsdEightBit = true, mergedPsdShown = false;
     int mergedPsdAsks = 0;
 
-    // The scale-and-rotate answer (scale 1 = 100 %, angle in radians); none: cancelled.
-    std::function<bool(double&, double&)> scaleRotate;
     // Edit the export options as OK would; none: the dialog is cancelled.
     std::function<void(AnimGifOptions&)> animGif;
     std::function<void(NumberedOutputOptions&)> numberedOutput;
 
     QString AskOpenPath(QWidget*, const QString&, const QString&) override { return openPath; }
-    bool AskScaleRotate(QWidget*, double& scale, double& angle) override {
-        return scaleRotate && scaleRotate(scale, angle);
-    }
     QString AskSavePath(QWidget*, const QString&, const QString& suffix, const QString&, const QString&, int*,
                         int*) override {
         ++saveAsks;

@@ -1,18 +1,20 @@
 // The selection and rectangle-edit tools driven by real mouse events on the canvas of the
 // offscreen platform: a polygon selected by clicks, its pixels dragged away, a box scaled
-// and turned through the dialog, and a clipboard picture pasted as a new layer. With
-// NIBORA_SHOT set, the window is saved there as a PNG to look at.
+// and turned by typing in the dialog, and a clipboard picture pasted as a new layer. With
+// NIBORA_SHOT set, the window is saved there as a PNG to look at, and while the dialog
+// shows its preview, beside it as "-preview" (the window) and "-dialog".
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <numbers>
 
 #include "app/command_table.h"
 #include "application.h"
 #include "canvas_area.h"
 #include "canvas_widget.h"
+#include "dialog_controls.h"
 #include "main_window.h"
 #include "scripted_dialogs.h"
 
@@ -79,18 +81,31 @@ private slots:
         QCOMPARE(Current().image.GetPixel(60, 60), 0);
         QCOMPARE(Current().image.GetPixel(105, 105), (105 / 10 + 105 / 10) % 2 ? 255 : 120);
 
-        // Scale to 80 % and turn by 30 degrees what is left of the square.
+        // Scale to 80 % and turn by 30 degrees what is left of the square, typed in the
+        // dialog the release opens; its preview follows once typing pauses.
         QVERIFY(app_->Window()->Dispatch(10200));  // select none
         Tool(12, 2);
-        dialogs_->scaleRotate = [](double& scale, double& angle) {
-            scale = 0.8;
-            angle = 30 * std::numbers::pi / 180;
-            return true;
-        };
         const int before = Current().image.GetPixel(115, 45);
-        Drag(At(40, 40), At(119, 119));
+        const QPoint from = At(40, 40), to = At(119, 119);
+        QTest::mousePress(Canvas(), Qt::LeftButton, Qt::NoModifier, from);
+        for (int i = 1; i <= 8; ++i) QTest::mouseMove(Canvas(), from + (to - from) * i / 8);
+        WhenShown<QDialog>([&](QDialog& d) {
+            QCOMPARE(Current().image.GetPixel(60, 100), 0);  // lifted while the dialog is open
+            QVERIFY(s.workImage.GetPixel(44, 44) != 0);  // previewed at 100 %
+            Retype(Control<QLineEdit>(d, 1202), QStringLiteral("80"));
+            Retype(Control<QLineEdit>(d, 1201), QStringLiteral("30"));
+            QTRY_COMPARE(s.workImage.GetPixel(44, 44), 0);  // the corner is left by the turn
+            if (const QString shot = qEnvironmentVariable("NIBORA_SHOT"); !shot.isEmpty()) {
+                const QString base = shot.left(shot.lastIndexOf('.'));
+                QVERIFY(app_->Window()->grab().save(base + QStringLiteral("-preview.png")));
+                QVERIFY(d.grab().save(base + QStringLiteral("-dialog.png")));
+            }
+            Finish(d, true);
+        });
+        QTest::mouseRelease(Canvas(), Qt::LeftButton, Qt::NoModifier, to);
         QCOMPARE(s.undo.UndoCount(), steps + 2);
         QVERIFY(Current().image.GetPixel(115, 45) != before || before == 0);
+        QCOMPARE(Current().image.GetPixel(44, 44), 0);
 
         // A picture from the clipboard as a new layer from its colours.
         QImage picture(60, 40, QImage::Format_RGB32);

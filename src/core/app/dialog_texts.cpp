@@ -179,6 +179,11 @@ constexpr DialogText kScaleRotate[] = {
     {kDialogCaption, "拡大縮小＆回転"},
     {scale_rotate_dialog::kAngleLabel, "角度"},
     {scale_rotate_dialog::kScaleLabel, "倍率 (%)"},
+    {scale_rotate_dialog::kOk, "確定"},
+    {scale_rotate_dialog::kCancel, "ｷｬﾝｾﾙ"},
+    {scale_rotate_dialog::kColour, "ﾌﾟﾚﾋﾞｭｰ色..."},
+    {scale_rotate_dialog::kSmooth, "高品質ﾌﾟﾚﾋﾞｭｰ"},
+    {scale_rotate_dialog::kPreview, "ﾌﾟﾚﾋﾞｭｰ"},
 };
 
 constexpr DialogText kDpiChange[] = {

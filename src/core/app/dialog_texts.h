@@ -56,10 +56,17 @@ inline constexpr int kAnchorLabel = 1103;
 
 namespace scale_rotate_dialog {
 inline constexpr int kDialog = 530;
+inline constexpr int kOk = 1;
+inline constexpr int kCancel = 2;
+inline constexpr int kDial = 1001;
+inline constexpr int kSlider = 1002;
+inline constexpr int kColour = 1051;
 inline constexpr int kAngle = 1201;
 inline constexpr int kScale = 1202;
 inline constexpr int kAngleLabel = 1101;
 inline constexpr int kScaleLabel = 1102;
+inline constexpr int kSmooth = 1401;
+inline constexpr int kPreview = 1402;
 }  // namespace scale_rotate_dialog
 
 namespace dpi_dialog {

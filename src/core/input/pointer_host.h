@@ -14,6 +14,7 @@
 namespace nibora {
 
 class Progress;
+class ScaleRotatePreview;
 
 // Cursor shapes the drags ask for.
 enum class PointerCursor : int { Normal = 0, Scroll = 1, Rotate = 2, Wait = 3 };
@@ -64,11 +65,13 @@ public:
     virtual Progress* StatusProgress() { return nullptr; }
     virtual void ProgressDone() {}
 
-    // The rectangle-edit tool: the scale (1 = 100 %) and the angle (radians, clockwise) of
-    // the scale-and-rotate dialog, false when cancelled; the canvas changed size (trim).
-    virtual bool AskScaleRotate(const Box& box, double& scale, double& angle) {
-        return (void)box, (void)scale, (void)angle, false;
+    // The rectangle-edit tool: the scale-and-rotate dialog over the lifted box, showing its
+    // choices through preview (whose options it may change and the window keeps); the scale
+    // (1 = 100 %) and the angle (radians, clockwise), false when cancelled.
+    virtual bool AskScaleRotate(ScaleRotatePreview& preview, double& scale, double& angle) {
+        return (void)preview, (void)scale, (void)angle, false;
     }
+    // The canvas changed size (trim).
     virtual void CanvasResized() {}
 };
 

@@ -8,6 +8,7 @@
 #include "session/fill_operation.h"
 #include "session/shape_operation.h"
 #include "session/rect_edit.h"
+#include "session/scale_rotate_preview.h"
 #include "session/selection_brush.h"
 #include "session/selection_ops.h"
 #include "doc/document_ops.h"
@@ -1116,8 +1117,18 @@ void FinishRectEdit(ToolEnv& env) {
         case RectEditMode::FlipHorizontal: FlipBox(env.canvas, box, false); break;
         case RectEditMode::FlipVertical: FlipBox(env.canvas, box, true); break;
         case RectEditMode::ScaleRotate: {
+            ScaleRotatePreview preview(env.canvas, Env(env).scaleRotOpt);
+            if (!preview.Lift(box)) {
+                ShowMessage(env, kMessageNoMemory);
+                break;
+            }
             double scale = 1, angle = 0;
-            if (env.host.AskScaleRotate(box, scale, angle)) ScaleRotateBox(env.canvas, box, scale, angle);
+            if (env.host.AskScaleRotate(preview, scale, angle)) {
+                FillProgress progress(env);
+                preview.Finish(true, scale, angle, progress.Get());
+            } else {
+                preview.Finish(false, scale, angle);
+            }
             break;
         }
         case RectEditMode::Trim:
