@@ -35,6 +35,7 @@
 #include "main_window.h"
 #include "preset_pane.h"
 #include "pressure_curve_box.h"
+#include "saved_rect.h"
 #include "tool_icons.h"
 #include "up_down.h"
 
@@ -42,7 +43,6 @@ namespace nibora::ui {
 
 namespace {
 
-constexpr int kUnplaced = -10000;
 constexpr int kNoneTexts = 42016;  // "-- none --;-- no texture (forced) --;-- use option --;-- default --;"
 constexpr int kNameDialog = 514;
 constexpr int kPresetDialog = 515;
@@ -484,7 +484,7 @@ void BrushWindow::ApplyLanguage() { setWindowTitle(app_.Text(40103)); }
 void BrushWindow::PlaceFromLayout(const WindowLayout& l) {
     SelectTab(app_.Config().env.brushTabSel);
     if (l.brushLeft != kUnplaced) {
-        setGeometry(QRect(QPoint(l.brushLeft, l.brushTop), QPoint(l.brushRight - 1, l.brushBottom - 1)));
+        setGeometry(LoadRect(l.brushLeft, l.brushTop, l.brushRight, l.brushBottom));
     } else {
         move(main_.geometry().topLeft() + QPoint(8, 360));
     }
@@ -510,11 +510,7 @@ void BrushWindow::showEvent(QShowEvent* event) {
 }
 
 void BrushWindow::StoreLayout(WindowLayout& l) const {
-    const QRect r = geometry();
-    l.brushLeft = r.left();
-    l.brushTop = r.top();
-    l.brushRight = r.right() + 1;
-    l.brushBottom = r.bottom() + 1;
+    StoreRect(geometry(), l.brushLeft, l.brushTop, l.brushRight, l.brushBottom);
     const QList<int> sizes = splitter_->sizes();
     if (paneH1_) {  // never shown: the heights it was given
         l.brushH1 = paneH1_;

@@ -25,12 +25,12 @@
 #include "main_window.h"
 #include "menu_button.h"
 #include "model_menu.h"
+#include "saved_rect.h"
 #include "session/settings.h"
 
 namespace nibora::ui {
 
 namespace {
-constexpr int kUnplaced = -10000;
 constexpr int kMinSide = 100;
 constexpr int kFirstW = 240, kFirstH = 240;
 constexpr int kNoImageText = 40105;
@@ -244,16 +244,11 @@ void ImageViewWindow::PlaceFromLayout(const WindowLayout& l) {
         move(main_.geometry().bottomRight() - QPoint(kFirstW + 260, kFirstH + 40));
         return;
     }
-    const int w = std::max(l.imgVRight - l.imgVLeft, kMinSide), h = std::max(l.imgVBottom - l.imgVTop, kMinSide);
-    setGeometry(QRect(l.imgVLeft, l.imgVTop, w, h));
+    setGeometry(LoadRect(l.imgVLeft, l.imgVTop, l.imgVRight, l.imgVBottom, kMinSide));
 }
 
 void ImageViewWindow::StoreLayout(WindowLayout& l) const {
-    const QRect r = geometry();
-    l.imgVLeft = r.left();
-    l.imgVTop = r.top();
-    l.imgVRight = r.right() + 1;
-    l.imgVBottom = r.bottom() + 1;
+    StoreRect(geometry(), l.imgVLeft, l.imgVTop, l.imgVRight, l.imgVBottom);
 }
 
 }  // namespace nibora::ui

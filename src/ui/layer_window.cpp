@@ -24,6 +24,7 @@
 #include "doc/layer_settings.h"
 #include "layer_list_pane.h"
 #include "main_window.h"
+#include "saved_rect.h"
 #include "session/settings.h"
 #include "view/layer_pane_layout.h"
 
@@ -34,7 +35,6 @@ namespace {
 // The tool bar's buttons in order; button i has icon i and tooltip text 40300 + i.
 constexpr int kButtons[] = {12000, 12002, 12003, 12004, 12005, 12015, 12008, 12009, kLayerMenuCommand};
 constexpr int kMinHeight = 200;
-constexpr int kUnplaced = -10000;
 
 // The 13 x 13 pictures of the buttons: new, duplicate, delete, merge down and move, merge
 // down, clear, up, down, menu.

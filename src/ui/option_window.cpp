@@ -30,6 +30,7 @@
 #include "image_file_chooser.h"
 #include "input/tool_state.h"
 #include "main_window.h"
+#include "saved_rect.h"
 #include "tool_icons.h"
 #include "two_column_menu.h"
 #include "up_down.h"
@@ -39,7 +40,6 @@ namespace nibora::ui {
 
 namespace {
 
-constexpr int kUnplaced = -10000;
 constexpr int kTabTexts = 40330;
 constexpr int kRulerNames = 42002;
 constexpr int kHeadTailRows = 42003;
@@ -521,15 +521,11 @@ void OptionWindow::PlaceFromLayout(const WindowLayout& l) {
         move(main_.geometry().topRight() + QPoint(-width() - 8, 260));
         return;
     }
-    setGeometry(QRect(QPoint(l.optLeft, l.optTop), QPoint(l.optRight - 1, l.optBottom - 1)));
+    setGeometry(LoadRect(l.optLeft, l.optTop, l.optRight, l.optBottom));
 }
 
 void OptionWindow::StoreLayout(WindowLayout& l) const {
-    const QRect r = geometry();
-    l.optLeft = r.left();
-    l.optTop = r.top();
-    l.optRight = r.right() + 1;
-    l.optBottom = r.bottom() + 1;
+    StoreRect(geometry(), l.optLeft, l.optTop, l.optRight, l.optBottom);
 }
 
 void OptionWindow::closeEvent(QCloseEvent* event) {

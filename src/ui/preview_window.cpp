@@ -12,12 +12,12 @@
 #include "main_window.h"
 #include "menu_button.h"
 #include "model_menu.h"
+#include "saved_rect.h"
 #include "session/settings.h"
 
 namespace nibora::ui {
 
 namespace {
-constexpr int kUnplaced = -10000;
 constexpr int kMinSide = 80;
 constexpr int kFirstSide = 200;
 }  // namespace
@@ -152,16 +152,11 @@ void PreviewWindow::PlaceFromLayout(const WindowLayout& l) {
         move(main_.geometry().bottomLeft() + QPoint(8, -kFirstSide - 40));
         return;
     }
-    const int w = std::max(l.prevRight - l.prevLeft, kMinSide), h = std::max(l.prevBottom - l.prevTop, kMinSide);
-    setGeometry(QRect(l.prevLeft, l.prevTop, w, h));
+    setGeometry(LoadRect(l.prevLeft, l.prevTop, l.prevRight, l.prevBottom, kMinSide));
 }
 
 void PreviewWindow::StoreLayout(WindowLayout& l) const {
-    const QRect r = geometry();
-    l.prevLeft = r.left();
-    l.prevTop = r.top();
-    l.prevRight = r.right() + 1;
-    l.prevBottom = r.bottom() + 1;
+    StoreRect(geometry(), l.prevLeft, l.prevTop, l.prevRight, l.prevBottom);
 }
 
 }  // namespace nibora::ui

@@ -15,6 +15,7 @@
 #include "canvas_widget.h"
 #include "input/tool_state.h"
 #include "main_window.h"
+#include "saved_rect.h"
 #include "session/settings.h"
 #include "tool_icons.h"
 #include "view/view_commands.h"
@@ -24,7 +25,6 @@ namespace nibora::ui {
 
 namespace {
 
-constexpr int kUnplaced = -10000;
 constexpr int kToolsPerRow = 10;
 // The buttons after the tools: a placeholder, undo, redo, mirror, animation edit mode.
 constexpr int kPlaceholder = 0;
