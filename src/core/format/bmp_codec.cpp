@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "format/dib_pixel.h"
 #include "util/atomic_file.h"
 #include "util/byte_io.h"
 
@@ -144,15 +145,11 @@ bool DecodeRows(const Header& h, const uint8_t* data, size_t size, RgbImage& ima
         uint32_t* dst = image.Row(h.topDown ? fileRow : h.height - 1 - fileRow);
         for (int x = 0; x < h.width; ++x) {
             uint32_t rgb;
-            switch (h.bits) {
-                case 1: rgb = h.palette[(src[x >> 3] >> (7 - (x & 7))) & 1]; break;
-                case 4: rgb = h.palette[(src[x >> 1] >> ((x & 1) ? 0 : 4)) & 15]; break;
-                case 8: rgb = h.palette[src[x]]; break;
-                case 24: rgb = (uint32_t{src[3 * x + 2]} << 16) | (uint32_t{src[3 * x + 1]} << 8) | src[3 * x]; break;
-                default: {
-                    const uint32_t p = h.bits == 16 ? LoadU16LE(src + 2 * x) : LoadU32LE(src + 4 * x);
-                    rgb = (h.red.Get(p) << 16) | (h.green.Get(p) << 8) | h.blue.Get(p);
-                }
+            if (h.bits <= 8 || h.bits == 24) {
+                rgb = DibPixel(src, x, h.bits, h.palette.data());
+            } else {
+                const uint32_t p = h.bits == 16 ? LoadU16LE(src + 2 * x) : LoadU32LE(src + 4 * x);
+                rgb = (h.red.Get(p) << 16) | (h.green.Get(p) << 8) | h.blue.Get(p);
             }
             dst[x] = Opaque(rgb);
         }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "format/dib_pixel.h"
 #include "format/png_codec.h"
 #include "util/byte_io.h"
 #include "util/whole_file.h"
@@ -37,16 +38,7 @@ Entry ReadEntry(const uint8_t* p) {
 
 // The colour of pixel x of a colour row, 0x00RRGGBB, and for 32 bits the alpha on top.
 uint32_t RowColour(const uint8_t* row, int x, int bits, const std::array<uint32_t, 256>& palette) {
-    switch (bits) {
-        case 1: return palette[(row[x >> 3] >> (7 - (x & 7))) & 1];
-        case 4: return palette[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15];
-        case 8: return palette[row[x]];
-        case 24: {
-            const uint8_t* p = row + 3 * static_cast<size_t>(x);
-            return p[0] | p[1] << 8 | static_cast<uint32_t>(p[2]) << 16;
-        }
-        default: return LoadU32LE(row + 4 * static_cast<size_t>(x));
-    }
+    return bits == 32 ? LoadU32LE(row + 4 * static_cast<size_t>(x)) : DibPixel(row, x, bits, palette.data());
 }
 
 CursorStatus DecodeBitmap(const uint8_t* data, size_t size, RgbImage& image) {
