@@ -12,6 +12,7 @@
 
 #include "app/menu_model.h"
 #include "application.h"
+#include "rgb_image_view.h"
 
 namespace nibora::ui {
 
@@ -159,8 +160,7 @@ void AnimPlayerWindow::paintEvent(QPaintEvent*) {
     const int top = menu_->height();
     std::lock_guard lock(player_.ImageLock());
     const RgbImage& img = player_.Image();
-    const QImage view(reinterpret_cast<const uchar*>(img.Bits()), img.Width(), img.Height(), img.StrideBytes(),
-                      QImage::Format_RGB32);
+    const QImage view = ImageOver(img);
     painter.drawImage(QPoint(0, top), view, QRect(0, 0, player_.ClientWidth(), player_.ClientHeight()));
 }
 

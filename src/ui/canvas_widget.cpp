@@ -16,9 +16,10 @@
 #include "document_controller.h"
 #include "input/tablet.h"
 #include "input/virtual_key.h"
+#include "main_window.h"
+#include "rgb_image_view.h"
 #include "session/draw_operation.h"
 #include "session/scale_rotate_preview.h"
-#include "main_window.h"
 #include "util/progress.h"
 #include "view/view_commands.h"
 
@@ -131,8 +132,7 @@ void CanvasWidget::paintEvent(QPaintEvent* event) {
         return;
     }
     // The window buffer's memory is shown as it is: no copy.
-    const QImage image(reinterpret_cast<const uchar*>(buffer.Bits()), buffer.Width(), buffer.Height(),
-                       buffer.StrideBytes(), QImage::Format_RGB32);
+    const QImage image = ImageOver(buffer);
     for (const QRect& r : event->region()) painter.drawImage(r.topLeft(), image, r);
 }
 

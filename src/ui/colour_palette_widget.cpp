@@ -1,5 +1,6 @@
 #include "colour_palette_widget.h"
 
+#include "rgb_image_view.h"
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,8 +16,7 @@ ColourPaletteWidget::ColourPaletteWidget(int cellSide, Colours& colours, QWidget
 void ColourPaletteWidget::paintEvent(QPaintEvent*) {
     const RgbImage& image = palette_.Image();
     if (image.Empty()) return;
-    const QImage view(reinterpret_cast<const uchar*>(image.Bits()), image.Width(), image.Height(), image.StrideBytes(),
-                      QImage::Format_RGB32);
+    const QImage view = ImageOver(image);
     QPainter(this).drawImage(0, 0, view);
 }
 

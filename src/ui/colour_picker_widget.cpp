@@ -1,5 +1,6 @@
 #include "colour_picker_widget.h"
 
+#include "rgb_image_view.h"
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,8 +21,7 @@ void ColourPickerWidget::SetColour(uint32_t colour) {
 void ColourPickerWidget::paintEvent(QPaintEvent*) {
     const RgbImage& image = picker_.Image();
     if (image.Empty()) return;
-    const QImage view(reinterpret_cast<const uchar*>(image.Bits()), image.Width(), image.Height(), image.StrideBytes(),
-                      QImage::Format_RGB32);
+    const QImage view = ImageOver(image);
     QPainter(this).drawImage(0, 0, view);
 }
 

@@ -16,6 +16,7 @@
 #include "dialogs.h"
 #include "filter/filter_run.h"
 #include "image/tile_image.h"
+#include "rgb_image_view.h"
 #include "up_down.h"
 
 namespace nibora::ui {
@@ -35,8 +36,7 @@ protected:
         p.drawRect(rect().adjusted(0, 0, -1, -1));
         const RgbImage& img = dialog_->previewImage_;
         if (img.Empty()) return;
-        const QImage view(reinterpret_cast<const uchar*>(img.Bits()), img.Width(), img.Height(), img.StrideBytes(),
-                          QImage::Format_RGB32);
+        const QImage view = ImageOver(img);
         p.drawImage(kEdge, kEdge, view);
     }
     void mousePressEvent(QMouseEvent* e) override {

@@ -4,12 +4,10 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
-#include <QPainter>
 #include <QUrl>
 #include <algorithm>
 
@@ -18,6 +16,7 @@
 #include "app/picture_folder.h"
 #include "app/text_table.h"
 #include "application.h"
+#include "rgb_image_view.h"
 #include "brush_window.h"
 #include "dialogs.h"
 #include "file_filter.h"
@@ -161,15 +160,7 @@ void ImageViewWindow::UseColour(int id, const PickedColour& picked) {
 // --- events ---
 
 void ImageViewWindow::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    const RgbImage& buffer = viewer_.view.buffer;
-    if (buffer.Empty()) {
-        painter.fillRect(event->rect(), QColor::fromRgb(kImageViewBackground));
-        return;
-    }
-    const QImage image(reinterpret_cast<const uchar*>(buffer.Bits()), buffer.Width(), buffer.Height(),
-                       buffer.StrideBytes(), QImage::Format_RGB32);
-    for (const QRect& r : event->region()) painter.drawImage(r.topLeft(), image, r);
+    PaintBackBuffer(*this, *event, viewer_.view.buffer, kImageViewBackground);
 }
 
 void ImageViewWindow::resizeEvent(QResizeEvent* event) {

@@ -10,6 +10,7 @@
 #include "application.h"
 #include "doc/document_ops.h"
 #include "layer_window.h"
+#include "rgb_image_view.h"
 #include "view/layer_entry_picture.h"
 #include "view/layer_pane_layout.h"
 #include "view/view_flags.h"
@@ -137,8 +138,7 @@ void LayerListPane::paintEvent(QPaintEvent*) {
         p.fillRect(rect(), Colour(kListBackground));
         return;
     }
-    const QImage image(reinterpret_cast<const uchar*>(picture_.Bits()), picture_.Width(), picture_.Height(),
-                       picture_.StrideBytes(), QImage::Format_RGB32);
+    const QImage image = ImageOver(picture_);
     p.drawImage(0, 0, image);
 }
 

@@ -1,14 +1,13 @@
 #include "preview_window.h"
 
 #include <QCloseEvent>
-#include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
-#include <QPainter>
 #include <algorithm>
 
 #include "app/menu_model.h"
 #include "application.h"
+#include "rgb_image_view.h"
 #include "main_window.h"
 #include "menu_button.h"
 #include "model_menu.h"
@@ -88,15 +87,7 @@ void PreviewWindow::ShowMenu() {
 // --- events ---
 
 void PreviewWindow::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    const RgbImage& buffer = preview_.view.buffer;
-    if (buffer.Empty()) {
-        painter.fillRect(event->rect(), QColor::fromRgb(app_.View().settings.canvasBkCol));
-        return;
-    }
-    const QImage image(reinterpret_cast<const uchar*>(buffer.Bits()), buffer.Width(), buffer.Height(),
-                       buffer.StrideBytes(), QImage::Format_RGB32);
-    for (const QRect& r : event->region()) painter.drawImage(r.topLeft(), image, r);
+    PaintBackBuffer(*this, *event, preview_.view.buffer, app_.View().settings.canvasBkCol);
 }
 
 void PreviewWindow::resizeEvent(QResizeEvent* event) {
