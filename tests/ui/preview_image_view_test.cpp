@@ -20,6 +20,7 @@
 #include "main_window.h"
 #include "menu_button.h"
 #include "preview_window.h"
+#include "view/view_commands.h"
 #include "view/view_flags.h"
 
 using namespace nibora;
@@ -108,7 +109,9 @@ private slots:
         const FloatingView& v = Preview()->Preview().view;
         const std::vector<uint32_t> before = Pixels(v.buffer, v.clientW, v.clientH);
 
-        // A brush stroke across the middle of the canvas.
+        // A brush stroke across the middle of the canvas, drawn in a turned and mirrored view.
+        SetAngle(app_->View(), app_->State().canvasImage, 3000, false, false);
+        ToggleMirror(app_->View(), app_->State().canvasImage, false);
         app_->State().tools.toolNo = 0;
         app_->State().tools.toolDrawType[0] = 0;
         QTest::mousePress(Canvas(), Qt::LeftButton, Qt::NoModifier, At(100, 200));
