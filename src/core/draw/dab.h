@@ -5,25 +5,13 @@
 #include <cstdint>
 
 #include "draw/dab_cache.h"
+#include "draw/dab_geometry.h"
 
 namespace nibora {
 
 struct DrawContext;
 struct TipRuns;
 class GreyImage;
-
-// The dab's sampling set-up, all in integers once computed.
-struct DabGeometry {
-    int s = 0;                  // log2 of the samples per pixel axis
-    int colFirst = 0, rowFirst = 0;
-    int width = 0, height = 0;  // pixel box
-    int h = 0;                  // tip side
-    int32_t u = 0, sn = 0;      // texel steps per sample (20.12)
-    int32_t col0 = 0, row0 = 0; // tip coordinates of the first sample (20.12)
-};
-
-// False when the dab draws nothing (zero size, or a centre too far out to matter).
-bool ComputeDabGeometry(double cx, double cy, double d, int angle, int tipSide, DabGeometry& g);
 
 // The coverage map of a dab (cells as in DabShape), computed directly.
 void ComputeDabShape(const GreyImage& tip, const DabGeometry& g, DabShape& out);

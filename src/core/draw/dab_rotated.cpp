@@ -1,0 +1,219 @@
+#include "draw/dab_rotated.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace nibora {
+
+namespace {
+
+
+// floor(a / b) for b != 0, given 1 / b. The quotient is estimated in floating point (a
+// hardware integer division costs several times more, and this runs four times for every
+// sample row of a rotated dab) and then put right exactly.
+int64_t FloorDiv(int64_t a, int64_t b, double inverseB) {
+    // Truncated; the steps below make it the floor.
+    int64_t q = static_cast<int64_t>(static_cast<double>(a) * inverseB);
+    if (b > 0) {
+        while (q * b > a) --q;
+        while ((q + 1) * b <= a) ++q;
+    } else {
+        while (q * b < a) --q;
+        while ((q + 1) * b >= a) ++q;
+    }
+    return q;
+}
+
+// The integers i with lo <= a + i * step <= hi, as [first, end); inverseStep = 1 / step
+// when step != 0.
+void SolveRange(int64_t a, int64_t step, double inverseStep, int64_t lo, int64_t hi, int64_t& first,
+                int64_t& end) {
+    if (step == 0) {
+        const bool all = a >= lo && a <= hi;
+        first = all ? INT64_MIN / 4 : 0;
+        end = all ? INT64_MAX / 4 : 0;
+    } else if (step > 0) {
+        first = -FloorDiv(a - lo, step, inverseStep);  // ceil((lo - a) / step)
+        end = FloorDiv(hi - a, step, inverseStep) + 1;
+    } else {
+        first = -FloorDiv(a - hi, step, inverseStep);  // ceil((hi - a) / step)
+        end = FloorDiv(lo - a, step, inverseStep) + 1;
+    }
+}
+
+// Offsets into the tip (row * h + column) of count samples starting at tip position (c, r)
+// and stepping by (u, sn), all inside the tip. Out has room for count rounded up to 4.
+void SampleOffsets(int32_t c, int32_t r, int32_t u, int32_t sn, int h, int count, int32_t* out) {
+    int k = 0;
+#if defined(__SSE2__)
+    if (h < 32768) {
+        // Column in the low and row in the high half of each lane; one multiply-add
+        // forms row * h + column. Lanes past the run compute values nobody reads.
+        const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
+        const __m128i uv = _mm_set1_epi32(u), snv = _mm_set1_epi32(sn);
+        // lane * step, as the low halves of 32 x 32 bit products (wrapping past the run).
+        auto times = [&](__m128i step) {
+            const __m128i even = _mm_mul_epu32(step, lane);
+            const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(step, 32), _mm_srli_epi64(lane, 32));
+            return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                                      _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+        };
+        __m128i cv = _mm_add_epi32(_mm_set1_epi32(c), times(uv));
+        __m128i rv = _mm_add_epi32(_mm_set1_epi32(r), times(snv));
+        const __m128i cStep = _mm_slli_epi32(uv, 2), rStep = _mm_slli_epi32(snv, 2);
+        const __m128i highHalf = _mm_set1_epi32(static_cast<int32_t>(0xFFFF0000u));
+        const __m128i factors = _mm_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(h) << 16) | 1u));
+        for (; k < count; k += 4) {
+            const __m128i packed =
+                _mm_or_si128(_mm_srli_epi32(cv, 12), _mm_and_si128(_mm_slli_epi32(rv, 4), highHalf));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_madd_epi16(packed, factors));
+            cv = _mm_add_epi32(cv, cStep);
+            rv = _mm_add_epi32(rv, rStep);
+        }
+        return;
+    }
+#endif
+    for (; k < count; ++k) {
+        out[k] = (r >> 12) * h + (c >> 12);
+        c += u;
+        r += sn;
+    }
+}
+
+// Adds to acc[px] for px in [pxFirst, pxEnd) the kN texels at the next offsets of each.
+template <int kN>
+const int32_t* WholePixelSums(const uint8_t* tip, const int32_t* k, int64_t pxFirst, int64_t pxEnd, uint32_t* acc) {
+    for (int64_t px = pxFirst; px < pxEnd; ++px, k += kN) {
+        uint32_t sum = 0;
+        for (int i = 0; i < kN; ++i) sum += tip[k[i]];
+        acc[px] += sum;
+    }
+    return k;
+}
+
+#if defined(__SSE2__)
+// As WholePixelSums, the offsets formed four at a time in registers (tip side below
+// 32768) from the tip position (c, r) of the first sample.
+template <int kN>
+void WholePixelSumsDirect(const uint8_t* tip, int32_t c, int32_t r, int32_t u, int32_t sn, int h, int64_t pxFirst,
+                          int64_t pxEnd, uint32_t* acc) {
+    auto lanes = [](int32_t start, int32_t step) {
+        const uint32_t s0 = static_cast<uint32_t>(start), d = static_cast<uint32_t>(step);
+        return _mm_setr_epi32(static_cast<int32_t>(s0), static_cast<int32_t>(s0 + d),
+                              static_cast<int32_t>(s0 + 2 * d), static_cast<int32_t>(s0 + 3 * d));
+    };
+    __m128i cv = lanes(c, u), rv = lanes(r, sn);
+    const __m128i cStep = _mm_set1_epi32(static_cast<int32_t>(4 * static_cast<uint32_t>(u)));
+    const __m128i rStep = _mm_set1_epi32(static_cast<int32_t>(4 * static_cast<uint32_t>(sn)));
+    const __m128i highHalf = _mm_set1_epi32(static_cast<int32_t>(0xFFFF0000u));
+    const __m128i factors = _mm_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(h) << 16) | 1u));
+    for (int64_t px = pxFirst; px < pxEnd; ++px) {
+        uint32_t sum = 0;
+        for (int q = 0; q < kN / 4; ++q) {
+            const __m128i packed =
+                _mm_or_si128(_mm_srli_epi32(cv, 12), _mm_and_si128(_mm_slli_epi32(rv, 4), highHalf));
+            const __m128i offsets = _mm_madd_epi16(packed, factors);
+            const uint64_t lo = static_cast<uint64_t>(_mm_cvtsi128_si64(offsets));
+            const uint64_t hi = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(offsets, offsets)));
+            sum += tip[static_cast<uint32_t>(lo)] + tip[lo >> 32] + tip[static_cast<uint32_t>(hi)] + tip[hi >> 32];
+            cv = _mm_add_epi32(cv, cStep);
+            rv = _mm_add_epi32(rv, rStep);
+        }
+        acc[px] += sum;
+    }
+}
+#endif
+
+}  // namespace
+
+// Any rotation. Sample (i, j) of the whole box (i across, j down) sits at tip position
+// col = col0 + i u - j sn, row = row0 + i sn + j u. Along one sample row both are linear
+// in i, so the samples that fall inside the tip form one run, found by solving the two
+// bounds; only those are read, and samples outside it are never visited.
+void ShapeRotated(const uint8_t* tip, const DabGeometry& g, DabScratch& scratch, uint16_t* cells) {
+    const int n = 1 << g.s;
+    const int h = g.h;
+    const int64_t limit = int64_t{h} * 4096 - 1;
+    const int64_t columns = int64_t{g.width} * n;
+    scratch.acc32.resize(g.width);
+    scratch.touched.resize(g.width);
+    uint32_t* acc = scratch.acc32.data();
+    uint8_t* touched = scratch.touched.data();
+    scratch.sampleIndex.resize(static_cast<size_t>(columns) + 4);
+    int32_t* index = scratch.sampleIndex.data();
+    const double inverseU = g.u != 0 ? 1.0 / g.u : 0.0;
+    const double inverseSn = g.sn != 0 ? 1.0 / g.sn : 0.0;
+    for (int py = 0; py < g.height; ++py) {
+        std::fill(acc, acc + g.width, 0u);
+        std::fill(touched, touched + g.width, uint8_t{0});
+        for (int jj = 0; jj < n; ++jj) {
+            const int64_t j = int64_t{py} * n + jj;
+            const int64_t colStart = g.col0 - j * g.sn;
+            const int64_t rowStart = g.row0 + j * g.u;
+            int64_t f1, e1, f2, e2;
+            SolveRange(colStart, g.u, inverseU, 0, limit, f1, e1);
+            SolveRange(rowStart, g.sn, inverseSn, 0, limit, f2, e2);
+            const int64_t first = std::max({f1, f2, int64_t{0}});
+            const int64_t end = std::min({e1, e2, columns});
+            if (first >= end) continue;
+            // Pixels the run covers whole take n samples each; the first and last may
+            // take part of theirs.
+            const int64_t fullFirst = std::min(end, ((first + n - 1) >> g.s) << g.s);
+            const int64_t fullEnd = std::max(fullFirst, (end >> g.s) << g.s);
+            auto at = [&](int64_t i, int32_t& c, int32_t& r) {
+                c = static_cast<int32_t>(colStart + i * g.u);
+                r = static_cast<int32_t>(rowStart + i * g.sn);
+            };
+            int32_t c, r;
+#if defined(__SSE2__)
+            // With 16 samples a pixel the runs are short (small dabs) and forming all
+            // offsets ahead measured faster.
+            if (h < 32768 && n < 16) {
+                auto partial = [&](int64_t from, int64_t to) {
+                    at(from, c, r);
+                    uint32_t sum = 0;
+                    for (int64_t i = from; i < to; ++i, c += g.u, r += g.sn) sum += tip[(r >> 12) * h + (c >> 12)];
+                    acc[from >> g.s] += sum;
+                };
+                if (first < fullFirst) partial(first, fullFirst);
+                if (fullFirst < fullEnd) {
+                    at(fullFirst, c, r);
+                    switch (n) {
+                        case 4: WholePixelSumsDirect<4>(tip, c, r, g.u, g.sn, h, fullFirst >> g.s, fullEnd >> g.s, acc); break;
+                        default: WholePixelSumsDirect<8>(tip, c, r, g.u, g.sn, h, fullFirst >> g.s, fullEnd >> g.s, acc); break;
+                    }
+                }
+                if (fullEnd < end) partial(fullEnd, end);
+                std::fill(touched + (first >> g.s), touched + ((end - 1) >> g.s) + 1, uint8_t{1});
+                continue;
+            }
+#endif
+            at(first, c, r);
+            // The texel offsets of the run first, then the sums: the reads no longer wait
+            // on the position arithmetic.
+            SampleOffsets(c, r, g.u, g.sn, h, static_cast<int>(end - first), index);
+            const int32_t* k = index;
+            auto partial = [&](int64_t from, int64_t to) {
+                uint32_t sum = 0;
+                for (int64_t i = from; i < to; ++i) sum += tip[*k++];
+                acc[from >> g.s] += sum;
+            };
+            if (first < fullFirst) partial(first, fullFirst);
+            switch (n) {
+                case 4: k = WholePixelSums<4>(tip, k, fullFirst >> g.s, fullEnd >> g.s, acc); break;
+                case 8: k = WholePixelSums<8>(tip, k, fullFirst >> g.s, fullEnd >> g.s, acc); break;
+                default: k = WholePixelSums<16>(tip, k, fullFirst >> g.s, fullEnd >> g.s, acc); break;
+            }
+            if (fullEnd < end) partial(fullEnd, end);
+            std::fill(touched + (first >> g.s), touched + ((end - 1) >> g.s) + 1, uint8_t{1});
+        }
+        for (int px = 0; px < g.width; ++px)
+            *cells++ = static_cast<uint16_t>((acc[px] >> (2 * g.s)) | (touched[px] ? 0x100 : 0));
+    }
+}
+
+}  // namespace nibora

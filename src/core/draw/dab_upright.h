@@ -1,0 +1,17 @@
+#pragma once
+// The coverage cells of a dab whose tip is not turned (sn == 0): sample rows read whole
+// tip rows, so the sums can be taken one axis at a time.
+#include <cstdint>
+
+#include "draw/dab_cache.h"
+#include "draw/dab_geometry.h"
+
+namespace nibora {
+
+struct TipRuns;
+
+// TipRuns: the tip's rows as runs (draw/tip_runs.h), or null when there are none.
+void ShapeUpright(const uint8_t* tip, const TipRuns* tipRuns, const DabGeometry& g, DabScratch& scratch,
+                  uint16_t* cells);
+
+}  // namespace nibora
