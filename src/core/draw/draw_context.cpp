@@ -1,8 +1,13 @@
 #include "draw/draw_context.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "image/grey_image.h"
 #include "image/tile_image.h"
@@ -104,45 +109,69 @@ void WritePixel(DrawContext& dc, int x, int y, int v) {
 
 namespace {
 
-// Overlay results for every (v, cur) at [v * 256 + cur], filled once from the formula.
-const uint8_t* OverlayTable() {
-    static const std::vector<uint8_t> table = [] {
-        std::vector<uint8_t> t(65536);
-        for (int v = 0; v < 256; ++v)
-            for (int cur = 0; cur < 256; ++cur) {
-                const int n = ApplyDrawType(DrawType::Overlay, cur, v);
-                t[v * 256 + cur] = static_cast<uint8_t>(n < 0 ? cur : n);
-            }
-        return t;
-    }();
-    return table.data();
-}
-
+#if defined(__SSE2__)
+// The new values of eight pixels (16-bit lanes) for values v (16-bit, -1 = leave alone).
+// Overlay in integers without a table: with p = cur v, the stored formula
+// ((cur + v) 32 - floor(32 p / 255) + 16) >> 5 equals cur + v - floor((p + 119) / 255), and
+// floor(x / 255) = (x * 0x8081) >> 23 for every 16-bit x (both checked for every pair by the
+// span tests).
 template <DrawType kType>
-inline int NewValue(const uint8_t* overlay, int cur, int v) {
-    if constexpr (kType == DrawType::Overlay) {
-        return overlay[v * 256 + cur];
+inline __m128i NewValues8(__m128i cur, __m128i v) {
+    const __m128i zero = _mm_setzero_si128();
+    if constexpr (kType == DrawType::Overwrite) {
+        const __m128i skip = _mm_cmpgt_epi16(zero, v);
+        return _mm_or_si128(_mm_and_si128(skip, cur), _mm_andnot_si128(skip, v));
     } else {
-        const int n = ApplyDrawType(kType, cur, v);
-        return n < 0 ? cur : n;
+        v = _mm_max_epi16(v, zero);  // a skipped pixel and a 0 both leave the pixel as it is
+        if constexpr (kType == DrawType::Overlay) {
+            const __m128i x = _mm_add_epi16(_mm_mullo_epi16(cur, v), _mm_set1_epi16(119));
+            const __m128i m = _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<int16_t>(0x8081))), 7);
+            return _mm_sub_epi16(_mm_add_epi16(cur, v), m);
+        } else if constexpr (kType == DrawType::Compare) {
+            return _mm_max_epi16(cur, v);
+        } else {
+            static_assert(kType == DrawType::Erase);
+            return _mm_subs_epu16(cur, v);
+        }
     }
 }
+#endif
 
 // The ungated capturing write of values[0..n) to the pixels px[0..n), which lie in one row
-// of one tile that exists; the first of them is canvas pixel (x, y). The tile is copied
-// into the capture (when it asks for one) just before its first change.
+// of one tile that exists (n <= 64); the first of them is canvas pixel (x, y). The tile is
+// copied into the capture (when it asks for one) just before its first change.
 template <DrawType kType>
 void SpanInTile(DrawContext& dc, uint8_t* tile, uint8_t** captureSlot, uint8_t* px, int x, int y,
                 const int16_t* values, int n) {
-    const uint8_t* overlay = kType == DrawType::Overlay ? OverlayTable() : nullptr;
+    uint8_t next[kTileSide];
+    uint64_t changed = 0;  // bit i: pixel i changes
+#if defined(__SSE2__)
     int i = 0;
-    for (; i < n; ++i) {
-        const int v = values[i];
-        if (v < 0) continue;
-        const int cur = px[i];
-        if (NewValue<kType>(overlay, cur, v) != cur) break;
+    const __m128i zero = _mm_setzero_si128();
+    auto eight = [&](const uint8_t* cur8, const int16_t* v8, uint8_t* out) {
+        const __m128i curBytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cur8));
+        const __m128i cur = _mm_unpacklo_epi8(curBytes, zero);
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v8));
+        const __m128i nv = _mm_packus_epi16(NewValues8<kType>(cur, v), zero);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), nv);
+        return static_cast<uint64_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(nv, curBytes)) & 0xFF);
+    };
+    for (; i + 8 <= n; i += 8) changed |= eight(px + i, values + i, next + i) << i;
+    if (i < n) {
+        uint8_t cur8[8] = {};
+        int16_t v8[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+        std::memcpy(cur8, px + i, static_cast<size_t>(n - i));
+        std::memcpy(v8, values + i, static_cast<size_t>(n - i) * sizeof(int16_t));
+        changed |= (eight(cur8, v8, next + i) & ((uint64_t{1} << (n - i)) - 1)) << i;
     }
-    if (i == n) return;
+#else
+    for (int i = 0; i < n; ++i) {
+        const int nv = values[i] < 0 ? -1 : ApplyDrawType(kType, px[i], values[i]);
+        next[i] = nv < 0 ? px[i] : static_cast<uint8_t>(nv);
+        if (nv >= 0) changed |= uint64_t{1} << i;
+    }
+#endif
+    if (!changed) return;
     if (captureSlot && !*captureSlot) {
         if (uint8_t* copy = TileImage::NewTile()) {
             std::memcpy(copy, tile, kTileBytes);
@@ -151,18 +180,9 @@ void SpanInTile(DrawContext& dc, uint8_t* tile, uint8_t** captureSlot, uint8_t* 
             dc.errorFlags |= kErrorCaptureTile;
         }
     }
-    const int first = i;
-    int last = i;
-    for (; i < n; ++i) {
-        const int v = values[i];
-        if (v < 0) continue;
-        const int cur = px[i];
-        const int nv = NewValue<kType>(overlay, cur, v);
-        if (nv != cur) last = i;
-        px[i] = static_cast<uint8_t>(nv);
-    }
-    dc.AddDirty(x + first, y);
-    dc.AddDirty(x + last, y);
+    std::memcpy(px, next, static_cast<size_t>(n));
+    dc.AddDirty(x + std::countr_zero(changed), y);
+    dc.AddDirty(x + 63 - std::countl_zero(changed), y);
 }
 
 template <DrawType kType>
