@@ -11,15 +11,15 @@
 
 namespace nibora {
 
-void ComputeDabShape(const GreyImage& tip, const TipRuns* tipRuns, const DabGeometry& g, DabScratch& scratch,
-                     DabShape& out) {
+void ComputeDabShape(const GreyImage& tip, const TipRuns* tipRuns, const TipBlocks* tipBlocks, const DabGeometry& g,
+                     DabScratch& scratch, DabShape& out) {
     out.width = g.width;
     out.height = g.height;
     out.cells.resize(static_cast<size_t>(g.width) * g.height);
     if (g.sn == 0)
         ShapeUpright(tip.Data(), tipRuns, g, scratch, out.cells.data());
     else
-        ShapeRotated(tip.Data(), g, scratch, out.cells.data());
+        ShapeRotated(tip.Data(), tipBlocks, g, scratch, out.cells.data());
     out.rowLo.resize(g.height);
     out.rowHi.resize(g.height);
     for (int py = 0; py < g.height; ++py) {
@@ -33,12 +33,12 @@ void ComputeDabShape(const GreyImage& tip, const TipRuns* tipRuns, const DabGeom
 }
 
 void ComputeDabShape(const GreyImage& tip, const DabGeometry& g, DabScratch& scratch, DabShape& out) {
-    ComputeDabShape(tip, nullptr, g, scratch, out);
+    ComputeDabShape(tip, nullptr, nullptr, g, scratch, out);
 }
 
 void ComputeDabShape(const GreyImage& tip, const DabGeometry& g, DabShape& out) {
     DabScratch scratch;
-    ComputeDabShape(tip, nullptr, g, scratch, out);
+    ComputeDabShape(tip, nullptr, nullptr, g, scratch, out);
 }
 
 void Dab(DrawContext& dc, double cx, double cy, double d, int opacity) {
@@ -63,7 +63,10 @@ void Dab(DrawContext& dc, double cx, double cy, double d, int opacity) {
         // Computed in the kept work buffers, and kept only when it comes a second time: a
         // pen passing through sizes seldom brings the same dab back, and keeping every
         // one cost more in allocations than the repeats saved.
-        ComputeDabShape(tip, cache.Runs(tip), g, scratch, scratch.shape);
+        if (g.sn == 0)
+            ComputeDabShape(tip, cache.Runs(tip), nullptr, g, scratch, scratch.shape);
+        else
+            ComputeDabShape(tip, nullptr, cache.Blocks(tip), g, scratch, scratch.shape);
         shape = &scratch.shape;
         if (cache.Enabled() && cache.SeenBefore(key))
             if (const DabShape* kept = cache.Insert(key, scratch.shape)) shape = kept;

@@ -10,15 +10,16 @@
 namespace nibora {
 
 struct DrawContext;
+struct TipBlocks;
 struct TipRuns;
 class GreyImage;
 
 // The coverage map of a dab (cells as in DabShape), computed directly.
 void ComputeDabShape(const GreyImage& tip, const DabGeometry& g, DabShape& out);
 // The same with work buffers that are kept from dab to dab, and the tip's rows as runs
-// (draw/tip_runs.h) when there are any.
-void ComputeDabShape(const GreyImage& tip, const TipRuns* tipRuns, const DabGeometry& g, DabScratch& scratch,
-                     DabShape& out);
+// (draw/tip_runs.h) and its uniform squares (draw/tip_blocks.h) when there are any.
+void ComputeDabShape(const GreyImage& tip, const TipRuns* tipRuns, const TipBlocks* tipBlocks, const DabGeometry& g,
+                     DabScratch& scratch, DabShape& out);
 void ComputeDabShape(const GreyImage& tip, const DabGeometry& g, DabScratch& scratch, DabShape& out);
 
 // Cx, cy in canvas pixels, d the diameter in pixels, opacity 0..255. Uses dc.brushShape,

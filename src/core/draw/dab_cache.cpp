@@ -85,4 +85,18 @@ const TipRuns* DabCache::Runs(const GreyImage& tip) {
     return &tipRuns_;
 }
 
+const TipBlocks* DabCache::Blocks(const GreyImage& tip) {
+    const uint64_t print = TipPrint(tip);
+    if (tipBlocksKnown_ && print == tipBlocksPrint_) return tipBlocksValid_ ? &tipBlocks_ : nullptr;
+    tipBlocks_ = TipBlocks{};
+    tipBlocksKnown_ = true;
+    tipBlocksPrint_ = print;
+    // At most a quarter of the budget: 2 (1022 + 2)^2 bytes.
+    tipBlocksValid_ = !tip.Empty() && tip.Width() == tip.Height() && tip.Width() <= kTipBlocksMaxSide;
+    if (!tipBlocksValid_) return nullptr;
+    BuildTipBlocks(tip, tipBlocks_);
+    MakeRoom(0);
+    return &tipBlocks_;
+}
+
 }  // namespace nibora

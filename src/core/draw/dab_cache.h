@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "draw/tip_blocks.h"
 #include "draw/tip_runs.h"
 
 namespace nibora {
@@ -117,8 +118,12 @@ public:
     // larger than kTipRunsMaxSide.
     const TipRuns* Runs(const GreyImage& tip);
 
-    // Memory held now by the kept shapes and the tip's runs.
-    size_t Bytes() const { return bytes_ + tipRuns_.Bytes(); }
+    // The tip's uniform squares (draw/tip_blocks.h), made when the tip changes; null for a
+    // tip larger than kTipBlocksMaxSide.
+    const TipBlocks* Blocks(const GreyImage& tip);
+
+    // Memory held now by the kept shapes and the tip's runs and squares.
+    size_t Bytes() const { return bytes_ + tipRuns_.Bytes() + tipBlocks_.Bytes(); }
 
 private:
     struct Entry {
@@ -142,6 +147,10 @@ private:
     uint64_t tipRunsPrint_ = 0;
     bool tipRunsKnown_ = false;  // tipRuns_ belong to the tip of print tipRunsPrint_
     bool tipRunsValid_ = false;  // and that tip has them
+    TipBlocks tipBlocks_;
+    uint64_t tipBlocksPrint_ = 0;
+    bool tipBlocksKnown_ = false;  // tipBlocks_ belong to the tip of print tipBlocksPrint_
+    bool tipBlocksValid_ = false;  // and that tip has them
     int valueKey_ = -1;
     int16_t values_[512] = {};
     DabScratch scratch_;

@@ -130,11 +130,11 @@ void WholePixelSumsDirect(const uint8_t* tip, int32_t c, int32_t r, int32_t u, i
 
 }  // namespace
 
-// Any rotation. Sample (i, j) of the whole box (i across, j down) sits at tip position
+// Sample (i, j) of the whole box (i across, j down) sits at tip position
 // col = col0 + i u - j sn, row = row0 + i sn + j u. Along one sample row both are linear
 // in i, so the samples that fall inside the tip form one run, found by solving the two
 // bounds; only those are read, and samples outside it are never visited.
-void ShapeRotated(const uint8_t* tip, const DabGeometry& g, DabScratch& scratch, uint16_t* cells) {
+static void ShapeRotatedRuns(const uint8_t* tip, const DabGeometry& g, DabScratch& scratch, uint16_t* cells) {
     const int n = 1 << g.s;
     const int h = g.h;
     const int64_t limit = int64_t{h} * 4096 - 1;
@@ -213,6 +213,156 @@ void ShapeRotated(const uint8_t* tip, const DabGeometry& g, DabScratch& scratch,
         }
         for (int px = 0; px < g.width; ++px)
             *cells++ = static_cast<uint16_t>((acc[px] >> (2 * g.s)) | (touched[px] ? 0x100 : 0));
+    }
+}
+
+
+namespace {
+
+// A block is 2^L x 2^L samples; c, r is the tip position (20.12) of its first sample.
+struct BlockWalk {
+    const uint8_t* value = nullptr;   // the framed tip
+    const uint8_t* square = nullptr;  // uniform squares of the framed tip
+    int stride = 0, h = 0;
+    int32_t u = 0, sn = 0;
+    // Per level: from the first sample's position to the least and greatest column and
+    // row any sample of the block has, and to the first samples of the right and lower
+    // halves.
+    int32_t cLo[5] = {}, cHi[5] = {}, rLo[5] = {}, rHi[5] = {};
+    int32_t halfU[5] = {}, halfSn[5] = {};
+
+    // Texels outside the tip read the frame's 0.
+    uint32_t Read(int32_t c, int32_t r) const {
+        const int tc = std::clamp(c >> 12, -1, h), tr = std::clamp(r >> 12, -1, h);
+        return value[(tr + 1) * stride + tc + 1];
+    }
+
+    // The value every sample of the texel box [cMin, cMax] x [rMin, rMax] reads (0 when
+    // all of them miss the tip), or -1 when they may differ.
+    int BoxValue(int cMin, int cMax, int rMin, int rMax) const {
+        cMin = std::max(cMin, -1);
+        rMin = std::max(rMin, -1);
+        cMax = std::min(cMax, h);
+        rMax = std::min(rMax, h);
+        if (cMin > cMax || rMin > rMax) return 0;
+        const int span = std::max(cMax - cMin, rMax - rMin);
+        const int at = (rMin + 1) * stride + cMin + 1;
+        return square[at] > span ? value[at] : -1;
+    }
+
+    template <int L>
+    uint32_t Sum(int32_t c, int32_t r) const {
+        if constexpr (L == 1) {
+            return Read(c, r) + Read(c + u, r + sn) + Read(c - sn, r + u) + Read(c + u - sn, r + sn + u);
+        } else {
+            const int v = BoxValue((c + cLo[L]) >> 12, (c + cHi[L]) >> 12, (r + rLo[L]) >> 12, (r + rHi[L]) >> 12);
+            if (v >= 0) return static_cast<uint32_t>(v) << (2 * L);
+            const int32_t hu = halfU[L], hs = halfSn[L];
+            return Sum<L - 1>(c, r) + Sum<L - 1>(c + hu, r + hs) + Sum<L - 1>(c - hs, r + hu) +
+                   Sum<L - 1>(c + hu - hs, r + hs + hu);
+        }
+    }
+
+    // Whether any of the 2^L x 2^L samples from (c, r) falls inside the tip. Each bound of
+    // the tip is linear in the sample's (i, j), so over the grid it is best at a corner:
+    // with at most one bound failing at some corner, the grid reaches the tip exactly when
+    // a corner is inside. Otherwise (a corner of the tip near the grid) its quarters are
+    // asked.
+    bool Touched(int L, int32_t c, int32_t r) const {
+        const int d = (1 << L) - 1;
+        const int32_t cs[4] = {c, c + d * u, c - d * sn, c + d * (u - sn)};
+        const int32_t rs[4] = {r, r + d * sn, r + d * u, r + d * (sn + u)};
+        const int32_t limit = h * 4096 - 1;
+        bool cLow = false, cHigh = false, rLow = false, rHigh = false;
+        for (int k = 0; k < 4; ++k) {
+            const bool a = cs[k] < 0, b = cs[k] > limit, e = rs[k] < 0, f = rs[k] > limit;
+            if (!(a || b || e || f)) return true;
+            cLow |= a;
+            cHigh |= b;
+            rLow |= e;
+            rHigh |= f;
+        }
+        if (L == 0 || int{cLow} + cHigh + rLow + rHigh <= 1) return false;
+        const int32_t hu = halfU[L], hs = halfSn[L];
+        return Touched(L - 1, c, r) || Touched(L - 1, c + hu, r + hs) || Touched(L - 1, c - hs, r + hu) ||
+               Touched(L - 1, c + hu - hs, r + hs + hu);
+    }
+};
+
+// Extents over a grid of w x hgt samples from the first: least and greatest offsets of
+// column and row.
+void GridExtents(int32_t u, int32_t sn, int w, int hgt, int32_t& cLo, int32_t& cHi, int32_t& rLo, int32_t& rHi) {
+    const int32_t a = (w - 1) * u, b = -(hgt - 1) * sn, e = (w - 1) * sn, f = (hgt - 1) * u;
+    cLo = std::min(0, a) + std::min(0, b);
+    cHi = std::max(0, a) + std::max(0, b);
+    rLo = std::min(0, e) + std::min(0, f);
+    rHi = std::max(0, e) + std::max(0, f);
+}
+
+template <int S>
+void ShapeBlocks(const BlockWalk& w, const DabGeometry& g, uint16_t* cells) {
+    constexpr int n = 1 << S;
+    constexpr int kTile = 4;  // pixels a side of the groups tried whole first
+    const int32_t pu = n * g.u, psn = n * g.sn;  // one pixel across
+    for (int ty = 0; ty < g.height; ty += kTile) {
+        const int th = std::min(kTile, g.height - ty);
+        for (int tx = 0; tx < g.width; tx += kTile) {
+            const int tw = std::min(kTile, g.width - tx);
+            const int32_t c = g.col0 + tx * pu - ty * psn, r = g.row0 + tx * psn + ty * pu;
+            int32_t cLo, cHi, rLo, rHi;
+            GridExtents(g.u, g.sn, tw * n, th * n, cLo, cHi, rLo, rHi);
+            const int cMin = (c + cLo) >> 12, cMax = (c + cHi) >> 12, rMin = (r + rLo) >> 12, rMax = (r + rHi) >> 12;
+            const int v = w.BoxValue(cMin, cMax, rMin, rMax);
+            if (v >= 0) {
+                const bool inside = cMin >= 0 && rMin >= 0 && cMax < w.h && rMax < w.h;
+                const bool outside = cMax < 0 || rMax < 0 || cMin >= w.h || rMin >= w.h;
+                if (v != 0 || inside || outside) {
+                    const uint16_t cell = static_cast<uint16_t>(v | (v != 0 || inside ? 0x100 : 0));
+                    for (int py = ty; py < ty + th; ++py)
+                        std::fill(cells + py * g.width + tx, cells + py * g.width + tx + tw, cell);
+                    continue;
+                }
+            }
+            for (int py = ty; py < ty + th; ++py) {
+                uint16_t* row = cells + py * g.width;
+                for (int px = tx; px < tx + tw; ++px) {
+                    const int32_t pc = g.col0 + px * pu - py * psn, pr = g.row0 + px * psn + py * pu;
+                    const uint32_t sum = w.Sum<S>(pc, pr);
+                    const bool touched = sum != 0 || w.Touched(S, pc, pr);
+                    row[px] = static_cast<uint16_t>((sum >> (2 * S)) | (touched ? 0x100 : 0));
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+// Any rotation. With the tip's uniform squares, blocks of samples whose texels are all
+// alike are added whole and only the rest is split down to single samples; without
+// them, every sample inside the tip is read.
+void ShapeRotated(const uint8_t* tip, const TipBlocks* blocks, const DabGeometry& g, DabScratch& scratch,
+                  uint16_t* cells) {
+    if (!blocks || blocks->side != g.h || g.s < 2 || g.s > 4) {
+        ShapeRotatedRuns(tip, g, scratch, cells);
+        return;
+    }
+    BlockWalk w;
+    w.value = blocks->value.data();
+    w.square = blocks->square.data();
+    w.stride = blocks->stride;
+    w.h = g.h;
+    w.u = g.u;
+    w.sn = g.sn;
+    for (int l = 0; l <= 4; ++l) {
+        GridExtents(g.u, g.sn, 1 << l, 1 << l, w.cLo[l], w.cHi[l], w.rLo[l], w.rHi[l]);
+        w.halfU[l] = l > 0 ? (1 << (l - 1)) * g.u : 0;
+        w.halfSn[l] = l > 0 ? (1 << (l - 1)) * g.sn : 0;
+    }
+    switch (g.s) {
+        case 2: ShapeBlocks<2>(w, g, cells); break;
+        case 3: ShapeBlocks<3>(w, g, cells); break;
+        default: ShapeBlocks<4>(w, g, cells); break;
     }
 }
 

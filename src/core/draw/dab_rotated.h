@@ -4,9 +4,12 @@
 
 #include "draw/dab_cache.h"
 #include "draw/dab_geometry.h"
+#include "draw/tip_blocks.h"
 
 namespace nibora {
 
-void ShapeRotated(const uint8_t* tip, const DabGeometry& g, DabScratch& scratch, uint16_t* cells);
+// With the tip's uniform squares (null: none) uniform blocks of samples are added whole.
+void ShapeRotated(const uint8_t* tip, const TipBlocks* blocks, const DabGeometry& g, DabScratch& scratch,
+                  uint16_t* cells);
 
 }  // namespace nibora
