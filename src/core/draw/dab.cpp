@@ -12,14 +12,14 @@
 namespace nibora {
 
 void ComputeDabShape(const GreyImage& tip, const TipRuns* tipRuns, const TipBlocks* tipBlocks, const DabGeometry& g,
-                     DabScratch& scratch, DabShape& out) {
+                     DabScratch& scratch, DabShape& out, bool exactTouched) {
     out.width = g.width;
     out.height = g.height;
     out.cells.resize(static_cast<size_t>(g.width) * g.height);
     if (g.sn == 0)
         ShapeUpright(tip.Data(), tipRuns, g, scratch, out.cells.data());
     else
-        ShapeRotated(tip.Data(), tipBlocks, g, scratch, out.cells.data());
+        ShapeRotated(tip.Data(), tipBlocks, g, exactTouched, scratch, out.cells.data());
     out.rowLo.resize(g.height);
     out.rowHi.resize(g.height);
     for (int py = 0; py < g.height; ++py) {
@@ -54,9 +54,10 @@ void Dab(DrawContext& dc, double cx, double cy, double d, int opacity) {
     DabCache& cache = dc.dabCache;
     DabScratch& scratch = cache.Scratch();
     const DabShape* shape = nullptr;
+    const bool clear = bp && bp->overwriteClear;
     DabKey key;
     if (cache.Enabled()) {
-        key = DabKey{cache.TipPrint(tip), g.h, g.s, g.u, g.sn, g.col0, g.row0, g.width, g.height};
+        key = DabKey{cache.TipPrint(tip), g.h, g.s, g.u, g.sn, g.col0, g.row0, g.width, g.height, clear};
         shape = cache.Find(key);
     }
     if (!shape) {
@@ -66,13 +67,13 @@ void Dab(DrawContext& dc, double cx, double cy, double d, int opacity) {
         if (g.sn == 0)
             ComputeDabShape(tip, cache.Runs(tip), nullptr, g, scratch, scratch.shape);
         else
-            ComputeDabShape(tip, nullptr, cache.Blocks(tip), g, scratch, scratch.shape);
+            ComputeDabShape(tip, nullptr, cache.Blocks(tip), g, scratch, scratch.shape, clear);
         shape = &scratch.shape;
         if (cache.Enabled() && cache.SeenBefore(key))
             if (const DabShape* kept = cache.Insert(key, scratch.shape)) shape = kept;
     }
 
-    const int16_t* table = dc.dabCache.ValueTable(opacity, !bp || bp->antialias, bp && bp->overwriteClear);
+    const int16_t* table = dc.dabCache.ValueTable(opacity, !bp || bp->antialias, clear);
     scratch.values.resize(g.width);
     int16_t* v = scratch.values.data();
     for (int py = 0; py < g.height; ++py) {

@@ -17,9 +17,11 @@ class GreyImage;
 // The coverage map of a dab (cells as in DabShape), computed directly.
 void ComputeDabShape(const GreyImage& tip, const DabGeometry& g, DabShape& out);
 // The same with work buffers that are kept from dab to dab, and the tip's rows as runs
-// (draw/tip_runs.h) and its uniform squares (draw/tip_blocks.h) when there are any.
+// (draw/tip_runs.h) and its uniform squares (draw/tip_blocks.h) when there are any. Without
+// exactTouched the touched bit of a cell whose sum is 0 may be left off (it only matters
+// to a clearing draw type).
 void ComputeDabShape(const GreyImage& tip, const TipRuns* tipRuns, const TipBlocks* tipBlocks, const DabGeometry& g,
-                     DabScratch& scratch, DabShape& out);
+                     DabScratch& scratch, DabShape& out, bool exactTouched = true);
 void ComputeDabShape(const GreyImage& tip, const DabGeometry& g, DabScratch& scratch, DabShape& out);
 
 // Cx, cy in canvas pixels, d the diameter in pixels, opacity 0..255. Uses dc.brushShape,

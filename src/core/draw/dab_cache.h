@@ -54,12 +54,15 @@ struct DabScratch {
 struct DabKey {
     uint64_t tipPrint = 0;
     int32_t h = 0, s = 0, u = 0, sn = 0, col0 = 0, row0 = 0, width = 0, height = 0;
+    // The touched bit is exact for every cell (a clearing draw type writes it); otherwise
+    // turned dabs may leave it off where the sum is 0.
+    bool exactTouched = true;
     bool operator==(const DabKey&) const = default;
 };
 
 struct DabKeyHash {
     size_t operator()(const DabKey& k) const {
-        uint64_t x = k.tipPrint;
+        uint64_t x = k.tipPrint ^ (k.exactTouched ? 0x5555 : 0);
         for (int32_t v : {k.h, k.s, k.u, k.sn, k.col0, k.row0, k.width, k.height})
             x = (x ^ static_cast<uint32_t>(v)) * 0x9E3779B97F4A7C15ull;
         return static_cast<size_t>(x ^ (x >> 29));

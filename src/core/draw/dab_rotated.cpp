@@ -231,35 +231,47 @@ struct BlockWalk {
     int32_t cLo[5] = {}, cHi[5] = {}, rLo[5] = {}, rHi[5] = {};
     int32_t halfU[5] = {}, halfSn[5] = {};
 
-    // Texels outside the tip read the frame's 0.
+    // Texels outside the tip read the frame's 0; kInside: the texel is known to be inside.
+    template <bool kInside>
     uint32_t Read(int32_t c, int32_t r) const {
+        if constexpr (kInside) return value[((r >> 12) + 1) * stride + (c >> 12) + 1];
         const int tc = std::clamp(c >> 12, -1, h), tr = std::clamp(r >> 12, -1, h);
         return value[(tr + 1) * stride + tc + 1];
     }
 
     // The value every sample of the texel box [cMin, cMax] x [rMin, rMax] reads (0 when
     // all of them miss the tip), or -1 when they may differ.
+    template <bool kInside = false>
     int BoxValue(int cMin, int cMax, int rMin, int rMax) const {
-        cMin = std::max(cMin, -1);
-        rMin = std::max(rMin, -1);
-        cMax = std::min(cMax, h);
-        rMax = std::min(rMax, h);
-        if (cMin > cMax || rMin > rMax) return 0;
+        if constexpr (!kInside) {
+            cMin = std::max(cMin, -1);
+            rMin = std::max(rMin, -1);
+            cMax = std::min(cMax, h);
+            rMax = std::min(rMax, h);
+            if (cMin > cMax || rMin > rMax) return 0;
+        }
         const int span = std::max(cMax - cMin, rMax - rMin);
         const int at = (rMin + 1) * stride + cMin + 1;
         return square[at] > span ? value[at] : -1;
     }
 
-    template <int L>
+    // The sum over the block; kInside: all its samples are known to fall inside the tip.
+    template <int L, bool kInside>
     uint32_t Sum(int32_t c, int32_t r) const {
         if constexpr (L == 1) {
-            return Read(c, r) + Read(c + u, r + sn) + Read(c - sn, r + u) + Read(c + u - sn, r + sn + u);
+            return Read<kInside>(c, r) + Read<kInside>(c + u, r + sn) + Read<kInside>(c - sn, r + u) +
+                   Read<kInside>(c + u - sn, r + sn + u);
         } else {
-            const int v = BoxValue((c + cLo[L]) >> 12, (c + cHi[L]) >> 12, (r + rLo[L]) >> 12, (r + rHi[L]) >> 12);
+            const int cMin = (c + cLo[L]) >> 12, cMax = (c + cHi[L]) >> 12;
+            const int rMin = (r + rLo[L]) >> 12, rMax = (r + rHi[L]) >> 12;
+            const int v = BoxValue<kInside>(cMin, cMax, rMin, rMax);
             if (v >= 0) return static_cast<uint32_t>(v) << (2 * L);
             const int32_t hu = halfU[L], hs = halfSn[L];
-            return Sum<L - 1>(c, r) + Sum<L - 1>(c + hu, r + hs) + Sum<L - 1>(c - hs, r + hu) +
-                   Sum<L - 1>(c + hu - hs, r + hs + hu);
+            if (kInside || (cMin >= 0 && rMin >= 0 && cMax < h && rMax < h))
+                return Sum<L - 1, true>(c, r) + Sum<L - 1, true>(c + hu, r + hs) + Sum<L - 1, true>(c - hs, r + hu) +
+                       Sum<L - 1, true>(c + hu - hs, r + hs + hu);
+            return Sum<L - 1, false>(c, r) + Sum<L - 1, false>(c + hu, r + hs) + Sum<L - 1, false>(c - hs, r + hu) +
+                   Sum<L - 1, false>(c + hu - hs, r + hs + hu);
         }
     }
 
@@ -299,7 +311,7 @@ void GridExtents(int32_t u, int32_t sn, int w, int hgt, int32_t& cLo, int32_t& c
     rHi = std::max(0, e) + std::max(0, f);
 }
 
-template <int S>
+template <int S, bool kExactTouched>
 void ShapeBlocks(const BlockWalk& w, const DabGeometry& g, uint16_t* cells) {
     constexpr int n = 1 << S;
     constexpr int kTile = 4;  // pixels a side of the groups tried whole first
@@ -316,8 +328,9 @@ void ShapeBlocks(const BlockWalk& w, const DabGeometry& g, uint16_t* cells) {
             if (v >= 0) {
                 const bool inside = cMin >= 0 && rMin >= 0 && cMax < w.h && rMax < w.h;
                 const bool outside = cMax < 0 || rMax < 0 || cMin >= w.h || rMin >= w.h;
-                if (v != 0 || inside || outside) {
-                    const uint16_t cell = static_cast<uint16_t>(v | (v != 0 || inside ? 0x100 : 0));
+                if (v != 0 || inside || outside || !kExactTouched) {
+                    const bool touched = v != 0 || (kExactTouched && inside);
+                    const uint16_t cell = static_cast<uint16_t>(v | (touched ? 0x100 : 0));
                     for (int py = ty; py < ty + th; ++py)
                         std::fill(cells + py * g.width + tx, cells + py * g.width + tx + tw, cell);
                     continue;
@@ -327,8 +340,8 @@ void ShapeBlocks(const BlockWalk& w, const DabGeometry& g, uint16_t* cells) {
                 uint16_t* row = cells + py * g.width;
                 for (int px = tx; px < tx + tw; ++px) {
                     const int32_t pc = g.col0 + px * pu - py * psn, pr = g.row0 + px * psn + py * pu;
-                    const uint32_t sum = w.Sum<S>(pc, pr);
-                    const bool touched = sum != 0 || w.Touched(S, pc, pr);
+                    const uint32_t sum = w.template Sum<S, false>(pc, pr);
+                    const bool touched = sum != 0 || (kExactTouched && w.Touched(S, pc, pr));
                     row[px] = static_cast<uint16_t>((sum >> (2 * S)) | (touched ? 0x100 : 0));
                 }
             }
@@ -341,8 +354,8 @@ void ShapeBlocks(const BlockWalk& w, const DabGeometry& g, uint16_t* cells) {
 // Any rotation. With the tip's uniform squares, blocks of samples whose texels are all
 // alike are added whole and only the rest is split down to single samples; without
 // them, every sample inside the tip is read.
-void ShapeRotated(const uint8_t* tip, const TipBlocks* blocks, const DabGeometry& g, DabScratch& scratch,
-                  uint16_t* cells) {
+void ShapeRotated(const uint8_t* tip, const TipBlocks* blocks, const DabGeometry& g, bool exactTouched,
+                  DabScratch& scratch, uint16_t* cells) {
     if (!blocks || blocks->side != g.h || g.s < 2 || g.s > 4) {
         ShapeRotatedRuns(tip, g, scratch, cells);
         return;
@@ -359,10 +372,13 @@ void ShapeRotated(const uint8_t* tip, const TipBlocks* blocks, const DabGeometry
         w.halfU[l] = l > 0 ? (1 << (l - 1)) * g.u : 0;
         w.halfSn[l] = l > 0 ? (1 << (l - 1)) * g.sn : 0;
     }
-    switch (g.s) {
-        case 2: ShapeBlocks<2>(w, g, cells); break;
-        case 3: ShapeBlocks<3>(w, g, cells); break;
-        default: ShapeBlocks<4>(w, g, cells); break;
+    switch (g.s * 2 + exactTouched) {
+        case 4: ShapeBlocks<2, false>(w, g, cells); break;
+        case 5: ShapeBlocks<2, true>(w, g, cells); break;
+        case 6: ShapeBlocks<3, false>(w, g, cells); break;
+        case 7: ShapeBlocks<3, true>(w, g, cells); break;
+        case 8: ShapeBlocks<4, false>(w, g, cells); break;
+        default: ShapeBlocks<4, true>(w, g, cells); break;
     }
 }
 

@@ -9,7 +9,8 @@
 namespace nibora {
 
 // With the tip's uniform squares (null: none) uniform blocks of samples are added whole.
-void ShapeRotated(const uint8_t* tip, const TipBlocks* blocks, const DabGeometry& g, DabScratch& scratch,
-                  uint16_t* cells);
+// Without exactTouched, a cell whose sum is 0 may have its touched bit left off.
+void ShapeRotated(const uint8_t* tip, const TipBlocks* blocks, const DabGeometry& g, bool exactTouched,
+                  DabScratch& scratch, uint16_t* cells);
 
 }  // namespace nibora
