@@ -91,7 +91,7 @@ const TipBlocks* DabCache::Blocks(const GreyImage& tip) {
     tipBlocks_ = TipBlocks{};
     tipBlocksKnown_ = true;
     tipBlocksPrint_ = print;
-    // At most a quarter of the budget: 2 (1022 + 2)^2 bytes.
+    // At most a quarter of the budget: 2 x 1024^2 bytes.
     tipBlocksValid_ = !tip.Empty() && tip.Width() == tip.Height() && tip.Width() <= kTipBlocksMaxSide;
     if (!tipBlocksValid_) return nullptr;
     BuildTipBlocks(tip, tipBlocks_);

@@ -221,8 +221,8 @@ namespace {
 
 // A block is 2^L x 2^L samples; c, r is the tip position (20.12) of its first sample.
 struct BlockWalk {
-    const uint8_t* value = nullptr;   // the framed tip
-    const uint8_t* square = nullptr;  // uniform squares of the framed tip
+    const uint8_t* value = nullptr;   // the framed tip, at texel (0, 0)
+    const uint8_t* square = nullptr;  // uniform squares of the framed tip, at texel (0, 0)
     int stride = 0, h = 0;
     int32_t u = 0, sn = 0;
     // Per level: from the first sample's position to the least and greatest column and
@@ -231,12 +231,13 @@ struct BlockWalk {
     int32_t cLo[5] = {}, cHi[5] = {}, rLo[5] = {}, rHi[5] = {};
     int32_t halfU[5] = {}, halfSn[5] = {};
 
-    // Texels outside the tip read the frame's 0; kInside: the texel is known to be inside.
+    // Texels outside the tip read the frame's 0; kInside: the texel is known to lie in the
+    // tip or its frame.
     template <bool kInside>
     uint32_t Read(int32_t c, int32_t r) const {
-        if constexpr (kInside) return value[((r >> 12) + 1) * stride + (c >> 12) + 1];
+        if constexpr (kInside) return value[(r >> 12) * stride + (c >> 12)];
         const int tc = std::clamp(c >> 12, -1, h), tr = std::clamp(r >> 12, -1, h);
-        return value[(tr + 1) * stride + tc + 1];
+        return value[tr * stride + tc];
     }
 
     // The value every sample of the texel box [cMin, cMax] x [rMin, rMax] reads (0 when
@@ -251,11 +252,12 @@ struct BlockWalk {
             if (cMin > cMax || rMin > rMax) return 0;
         }
         const int span = std::max(cMax - cMin, rMax - rMin);
-        const int at = (rMin + 1) * stride + cMin + 1;
+        const int at = rMin * stride + cMin;
         return square[at] > span ? value[at] : -1;
     }
 
-    // The sum over the block; kInside: all its samples are known to fall inside the tip.
+    // The sum over the block; kInside: all its samples are known to fall in the tip or its
+    // frame.
     template <int L, bool kInside>
     uint32_t Sum(int32_t c, int32_t r) const {
         if constexpr (L == 1) {
@@ -267,7 +269,8 @@ struct BlockWalk {
             const int v = BoxValue<kInside>(cMin, cMax, rMin, rMax);
             if (v >= 0) return static_cast<uint32_t>(v) << (2 * L);
             const int32_t hu = halfU[L], hs = halfSn[L];
-            if (kInside || (cMin >= 0 && rMin >= 0 && cMax < h && rMax < h))
+            constexpr int b = kTipBlocksFrame;
+            if (kInside || (cMin >= -b && rMin >= -b && cMax < h + b && rMax < h + b))
                 return Sum<L - 1, true>(c, r) + Sum<L - 1, true>(c + hu, r + hs) + Sum<L - 1, true>(c - hs, r + hu) +
                        Sum<L - 1, true>(c + hu - hs, r + hs + hu);
             return Sum<L - 1, false>(c, r) + Sum<L - 1, false>(c + hu, r + hs) + Sum<L - 1, false>(c - hs, r + hu) +
@@ -361,8 +364,9 @@ void ShapeRotated(const uint8_t* tip, const TipBlocks* blocks, const DabGeometry
         return;
     }
     BlockWalk w;
-    w.value = blocks->value.data();
-    w.square = blocks->square.data();
+    const int origin = (blocks->stride + 1) * kTipBlocksFrame;
+    w.value = blocks->value.data() + origin;
+    w.square = blocks->square.data() + origin;
     w.stride = blocks->stride;
     w.h = g.h;
     w.u = g.u;

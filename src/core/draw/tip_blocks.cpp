@@ -8,7 +8,7 @@ namespace nibora {
 
 void BuildTipBlocks(const GreyImage& tip, TipBlocks& blocks) {
     const int h = tip.Width();
-    const int p = h + 2;
+    const int b = kTipBlocksFrame, p = h + 2 * b;
     blocks = TipBlocks{};
     blocks.side = h;
     blocks.stride = p;
@@ -16,7 +16,7 @@ void BuildTipBlocks(const GreyImage& tip, TipBlocks& blocks) {
     blocks.square.assign(static_cast<size_t>(p) * p, 1);
     uint8_t* v = blocks.value.data();
     uint8_t* q = blocks.square.data();
-    for (int y = 0; y < h; ++y) std::copy(tip.Row(y), tip.Row(y) + h, v + static_cast<size_t>(y + 1) * p + 1);
+    for (int y = 0; y < h; ++y) std::copy(tip.Row(y), tip.Row(y) + h, v + static_cast<size_t>(y + b) * p + b);
     // From the bottom-right: a square grows by one over the three squares right, below and
     // diagonally below when the four corner texels agree.
     for (int y = p - 2; y >= 0; --y) {
