@@ -314,38 +314,55 @@ void GridExtents(int32_t u, int32_t sn, int w, int hgt, int32_t& cLo, int32_t& c
     rHi = std::max(0, e) + std::max(0, f);
 }
 
+// Fills the tw x th cells from (tx, ty) with one cell when the samples of all those pixels
+// read one value (texel box cMin..cMax, rMin..rMax); false when they may not.
+template <bool kExactTouched>
+bool FillUniform(const BlockWalk& w, int cMin, int cMax, int rMin, int rMax, int width, int tx, int ty, int tw, int th,
+                 uint16_t* cells) {
+    const int v = w.BoxValue(cMin, cMax, rMin, rMax);
+    if (v < 0) return false;
+    const bool inside = cMin >= 0 && rMin >= 0 && cMax < w.h && rMax < w.h;
+    const bool outside = cMax < 0 || rMax < 0 || cMin >= w.h || rMin >= w.h;
+    // A 0 straddling the tip's edge leaves the touched bits to each pixel.
+    if (kExactTouched && v == 0 && !inside && !outside) return false;
+    const bool touched = v != 0 || (kExactTouched && inside);
+    const uint16_t cell = static_cast<uint16_t>(v | (touched ? 0x100 : 0));
+    for (int py = ty; py < ty + th; ++py) std::fill(cells + py * width + tx, cells + py * width + tx + tw, cell);
+    return true;
+}
+
+// Groups of 16 x 16 pixels are tried whole, then groups of 4 x 4, then each pixel.
 template <int S, bool kExactTouched>
 void ShapeBlocks(const BlockWalk& w, const DabGeometry& g, uint16_t* cells) {
     constexpr int n = 1 << S;
-    constexpr int kTile = 4;  // pixels a side of the groups tried whole first
     const int32_t pu = n * g.u, psn = n * g.sn;  // one pixel across
-    for (int ty = 0; ty < g.height; ty += kTile) {
-        const int th = std::min(kTile, g.height - ty);
-        for (int tx = 0; tx < g.width; tx += kTile) {
-            const int tw = std::min(kTile, g.width - tx);
-            const int32_t c = g.col0 + tx * pu - ty * psn, r = g.row0 + tx * psn + ty * pu;
-            int32_t cLo, cHi, rLo, rHi;
-            GridExtents(g.u, g.sn, tw * n, th * n, cLo, cHi, rLo, rHi);
-            const int cMin = (c + cLo) >> 12, cMax = (c + cHi) >> 12, rMin = (r + rLo) >> 12, rMax = (r + rHi) >> 12;
-            const int v = w.BoxValue(cMin, cMax, rMin, rMax);
-            if (v >= 0) {
-                const bool inside = cMin >= 0 && rMin >= 0 && cMax < w.h && rMax < w.h;
-                const bool outside = cMax < 0 || rMax < 0 || cMin >= w.h || rMin >= w.h;
-                if (v != 0 || inside || outside || !kExactTouched) {
-                    const bool touched = v != 0 || (kExactTouched && inside);
-                    const uint16_t cell = static_cast<uint16_t>(v | (touched ? 0x100 : 0));
-                    for (int py = ty; py < ty + th; ++py)
-                        std::fill(cells + py * g.width + tx, cells + py * g.width + tx + tw, cell);
-                    continue;
-                }
-            }
-            for (int py = ty; py < ty + th; ++py) {
-                uint16_t* row = cells + py * g.width;
-                for (int px = tx; px < tx + tw; ++px) {
-                    const int32_t pc = g.col0 + px * pu - py * psn, pr = g.row0 + px * psn + py * pu;
-                    const uint32_t sum = w.template Sum<S, false>(pc, pr);
-                    const bool touched = sum != 0 || (kExactTouched && w.Touched(S, pc, pr));
-                    row[px] = static_cast<uint16_t>((sum >> (2 * S)) | (touched ? 0x100 : 0));
+    auto tryWhole = [&](int tx, int ty, int tw, int th) {
+        const int32_t c = g.col0 + tx * pu - ty * psn, r = g.row0 + tx * psn + ty * pu;
+        int32_t cLo, cHi, rLo, rHi;
+        GridExtents(g.u, g.sn, tw * n, th * n, cLo, cHi, rLo, rHi);
+        return FillUniform<kExactTouched>(w, (c + cLo) >> 12, (c + cHi) >> 12, (r + rLo) >> 12, (r + rHi) >> 12,
+                                          g.width, tx, ty, tw, th, cells);
+    };
+    const bool large = g.width > 8 || g.height > 8;
+    for (int by = 0; by < g.height; by += 16) {
+        const int bh = std::min(16, g.height - by);
+        for (int bx = 0; bx < g.width; bx += 16) {
+            const int bw = std::min(16, g.width - bx);
+            if (large && tryWhole(bx, by, bw, bh)) continue;
+            for (int ty = by; ty < by + bh; ty += 4) {
+                const int th = std::min(4, by + bh - ty);
+                for (int tx = bx; tx < bx + bw; tx += 4) {
+                    const int tw = std::min(4, bx + bw - tx);
+                    if (tryWhole(tx, ty, tw, th)) continue;
+                    for (int py = ty; py < ty + th; ++py) {
+                        uint16_t* row = cells + py * g.width;
+                        for (int px = tx; px < tx + tw; ++px) {
+                            const int32_t pc = g.col0 + px * pu - py * psn, pr = g.row0 + px * psn + py * pu;
+                            const uint32_t sum = w.template Sum<S, false>(pc, pr);
+                            const bool touched = sum != 0 || (kExactTouched && w.Touched(S, pc, pr));
+                            row[px] = static_cast<uint16_t>((sum >> (2 * S)) | (touched ? 0x100 : 0));
+                        }
+                    }
                 }
             }
         }
