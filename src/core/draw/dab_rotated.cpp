@@ -221,8 +221,7 @@ namespace {
 
 // A block is 2^L x 2^L samples; c, r is the tip position (20.12) of its first sample.
 struct BlockWalk {
-    const uint8_t* value = nullptr;   // the framed tip, at texel (0, 0)
-    const uint8_t* square = nullptr;  // uniform squares of the framed tip, at texel (0, 0)
+    const uint16_t* map = nullptr;  // the framed tip and its uniform squares, at texel (0, 0)
     int stride = 0, h = 0;
     int32_t u = 0, sn = 0;
     // Per level: from the first sample's position to the least and greatest column and
@@ -235,9 +234,9 @@ struct BlockWalk {
     // tip or its frame.
     template <bool kInside>
     uint32_t Read(int32_t c, int32_t r) const {
-        if constexpr (kInside) return value[(r >> 12) * stride + (c >> 12)];
+        if constexpr (kInside) return map[(r >> 12) * stride + (c >> 12)] & 0xFF;
         const int tc = std::clamp(c >> 12, -1, h), tr = std::clamp(r >> 12, -1, h);
-        return value[tr * stride + tc];
+        return map[tr * stride + tc] & 0xFF;
     }
 
     // The value every sample of the texel box [cMin, cMax] x [rMin, rMax] reads (0 when
@@ -253,7 +252,8 @@ struct BlockWalk {
         }
         const int span = std::max(cMax - cMin, rMax - rMin);
         const int at = rMin * stride + cMin;
-        return square[at] > span ? value[at] : -1;
+        const int e = map[at];
+        return (e >> 8) > span ? (e & 0xFF) : -1;
     }
 
     // The sum over the block; kInside: all its samples are known to fall in the tip or its
@@ -382,8 +382,7 @@ void ShapeRotated(const uint8_t* tip, const TipBlocks* blocks, const DabGeometry
     }
     BlockWalk w;
     const int origin = (blocks->stride + 1) * kTipBlocksFrame;
-    w.value = blocks->value.data() + origin;
-    w.square = blocks->square.data() + origin;
+    w.map = blocks->map.data() + origin;
     w.stride = blocks->stride;
     w.h = g.h;
     w.u = g.u;

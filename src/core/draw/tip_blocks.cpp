@@ -12,16 +12,13 @@ void BuildTipBlocks(const GreyImage& tip, TipBlocks& blocks) {
     blocks = TipBlocks{};
     blocks.side = h;
     blocks.stride = p;
-    blocks.value.assign(static_cast<size_t>(p) * p, 0);
-    blocks.square.assign(static_cast<size_t>(p) * p, 1);
-    uint8_t* v = blocks.value.data();
-    uint8_t* q = blocks.square.data();
-    for (int y = 0; y < h; ++y) std::copy(tip.Row(y), tip.Row(y) + h, v + static_cast<size_t>(y + b) * p + b);
+    std::vector<uint8_t> v(static_cast<size_t>(p) * p, 0), q(static_cast<size_t>(p) * p, 1);
+    for (int y = 0; y < h; ++y) std::copy(tip.Row(y), tip.Row(y) + h, v.data() + static_cast<size_t>(y + b) * p + b);
     // From the bottom-right: a square grows by one over the three squares right, below and
     // diagonally below when the four corner texels agree.
     for (int y = p - 2; y >= 0; --y) {
-        const uint8_t* vr = v + static_cast<size_t>(y) * p;
-        uint8_t* qr = q + static_cast<size_t>(y) * p;
+        const uint8_t* vr = v.data() + static_cast<size_t>(y) * p;
+        uint8_t* qr = q.data() + static_cast<size_t>(y) * p;
         for (int x = p - 2; x >= 0; --x) {
             const uint8_t a = vr[x];
             if (vr[x + 1] == a && vr[x + p] == a && vr[x + p + 1] == a) {
@@ -30,6 +27,8 @@ void BuildTipBlocks(const GreyImage& tip, TipBlocks& blocks) {
             }
         }
     }
+    blocks.map.resize(v.size());
+    for (size_t i = 0; i < v.size(); ++i) blocks.map[i] = static_cast<uint16_t>(v[i] | (q[i] << 8));
 }
 
 }  // namespace nibora

@@ -18,10 +18,11 @@ constexpr int kTipBlocksFrame = 64;
 struct TipBlocks {
     int side = 0;    // the tip's side h
     int stride = 0;  // h + 2 kTipBlocksFrame: texel (x, y) is at (y + frame) * stride + x + frame
-    std::vector<uint8_t> value;   // the framed tip
-    std::vector<uint8_t> square;  // side of the uniform square there, at most 255
+    // Per framed texel: its value in the low byte, the side of the uniform square there
+    // (at most 255) in the high byte; one load gives both.
+    std::vector<uint16_t> map;
 
-    size_t Bytes() const { return value.capacity() + square.capacity(); }
+    size_t Bytes() const { return map.capacity() * sizeof(uint16_t); }
 };
 
 // The framed map takes 2 (h + 2 kTipBlocksFrame)^2 bytes; tips up to this side get one.
