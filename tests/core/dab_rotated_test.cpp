@@ -38,8 +38,10 @@ GreyImage PatchyTip(int side, uint32_t seed) {
     return g;
 }
 
+// With exactTouched every cell equals the reference's, touched bit included; without, the
+// touched bit may be off where the reference has it (never on where it has not).
 void ExpectCellsMatch(const GreyImage& tip, const TipBlocks* blocks, double cx, double cy, double d, int angle,
-                      DabScratch& scratch) {
+                      bool exactTouched, DabScratch& scratch) {
     DabGeometry g;
     const RefDab ref = ReferenceDab(tip, cx, cy, d, angle);
     if (!ComputeDabGeometry(cx, cy, d, angle, tip.Width(), g)) {
@@ -47,20 +49,23 @@ void ExpectCellsMatch(const GreyImage& tip, const TipBlocks* blocks, double cx, 
         return;
     }
     DabShape shape;
-    ComputeDabShape(tip, nullptr, blocks, g, scratch, shape);
+    ComputeDabShape(tip, nullptr, blocks, g, scratch, shape, exactTouched);
     ASSERT_EQ(shape.width, ref.w);
     ASSERT_EQ(shape.height, ref.h);
     for (int py = 0; py < ref.h; ++py)
         for (int px = 0; px < ref.w; ++px) {
             const int k = py * ref.w + px;
-            const int want = ref.level[k] | (ref.touched[k] ? 0x100 : 0);
-            ASSERT_EQ(shape.cells[k], want) << "tip " << tip.Width() << " d=" << d << " angle=" << angle
+            const int touched = ref.touched[k] && (exactTouched || (shape.cells[k] & 0x100)) ? 0x100 : 0;
+            ASSERT_EQ(shape.cells[k], ref.level[k] | touched) << "tip " << tip.Width() << " d=" << d << " angle=" << angle
                                             << " centre " << cx << "," << cy << " at " << px << "," << py;
         }
 }
 
 // Seeded random turned dabs over all three sampling scales (0.3 .. 150 px), centres
-// anywhere in a pixel, through one set of work buffers.
+// anywhere in a pixel, through one set of work buffers, with and without exact touched
+// bits. The tips: the disc (a thin ring between flat 0 and 255), patches of flat values
+// and noise with zeros in it, a tip smaller than a sample step, and one too large for the
+// uniform squares.
 TEST(DabRotated, CellsMatchReference) {
     const GreyImage tips[] = {GreyImage::Disc(400), PatchyTip(90, 3), PatchyTip(7, 5), GreyImage::Disc(1), PatchyTip(1100, 8)};
     for (const GreyImage& tip : tips) {
@@ -75,7 +80,7 @@ TEST(DabRotated, CellsMatchReference) {
             int angle = r.RandInt(1, 359);
             if (angle % 90 == 0) ++angle;
             const double cx = 200 + r.Rand01() * 50, cy = 200 + r.Rand01() * 50;
-            ExpectCellsMatch(tip, mapped ? &blocks : nullptr, cx, cy, d, angle, scratch);
+            ExpectCellsMatch(tip, mapped ? &blocks : nullptr, cx, cy, d, angle, k % 2 == 0, scratch);
         }
     }
 }
