@@ -331,16 +331,24 @@ bool FillUniform(const BlockWalk& w, int cMin, int cMax, int rMin, int rMax, int
     return true;
 }
 
-// Groups of 16 x 16 pixels are tried whole, then groups of 4 x 4, then each pixel.
+// Groups of 16 x 16 pixels are tried whole, then groups of 4 x 4, then each pixel; in
+// boxes of up to 8 x 8 pixels (every group there holds edge pixels) only each pixel.
 template <int S, bool kExactTouched>
 void ShapeBlocks(const BlockWalk& w, const DabGeometry& g, uint16_t* cells) {
     constexpr int n = 1 << S;
     const int32_t pu = n * g.u, psn = n * g.sn;  // one pixel across
-    auto tryWhole = [&](int tx, int ty, int tw, int th) {
+    // Extents of whole groups of 16 and of 4 pixels a side.
+    int32_t e16[4], e4[4];
+    GridExtents(g.u, g.sn, 16 * n, 16 * n, e16[0], e16[1], e16[2], e16[3]);
+    GridExtents(g.u, g.sn, 4 * n, 4 * n, e4[0], e4[1], e4[2], e4[3]);
+    auto tryWhole = [&](int tx, int ty, int tw, int th, int side, const int32_t* whole) {
         const int32_t c = g.col0 + tx * pu - ty * psn, r = g.row0 + tx * psn + ty * pu;
-        int32_t cLo, cHi, rLo, rHi;
-        GridExtents(g.u, g.sn, tw * n, th * n, cLo, cHi, rLo, rHi);
-        return FillUniform<kExactTouched>(w, (c + cLo) >> 12, (c + cHi) >> 12, (r + rLo) >> 12, (r + rHi) >> 12,
+        int32_t e[4];
+        if (tw == side && th == side)
+            std::copy(whole, whole + 4, e);
+        else
+            GridExtents(g.u, g.sn, tw * n, th * n, e[0], e[1], e[2], e[3]);
+        return FillUniform<kExactTouched>(w, (c + e[0]) >> 12, (c + e[1]) >> 12, (r + e[2]) >> 12, (r + e[3]) >> 12,
                                           g.width, tx, ty, tw, th, cells);
     };
     const bool large = g.width > 8 || g.height > 8;
@@ -348,16 +356,16 @@ void ShapeBlocks(const BlockWalk& w, const DabGeometry& g, uint16_t* cells) {
         const int bh = std::min(16, g.height - by);
         for (int bx = 0; bx < g.width; bx += 16) {
             const int bw = std::min(16, g.width - bx);
-            if (large && tryWhole(bx, by, bw, bh)) continue;
+            if (large && tryWhole(bx, by, bw, bh, 16, e16)) continue;
             for (int ty = by; ty < by + bh; ty += 4) {
                 const int th = std::min(4, by + bh - ty);
                 for (int tx = bx; tx < bx + bw; tx += 4) {
                     const int tw = std::min(4, bx + bw - tx);
-                    if (tryWhole(tx, ty, tw, th)) continue;
+                    if (large && tryWhole(tx, ty, tw, th, 4, e4)) continue;
                     for (int py = ty; py < ty + th; ++py) {
                         uint16_t* row = cells + py * g.width;
-                        for (int px = tx; px < tx + tw; ++px) {
-                            const int32_t pc = g.col0 + px * pu - py * psn, pr = g.row0 + px * psn + py * pu;
+                        int32_t pc = g.col0 + tx * pu - py * psn, pr = g.row0 + tx * psn + py * pu;
+                        for (int px = tx; px < tx + tw; ++px, pc += pu, pr += psn) {
                             const uint32_t sum = w.template Sum<S, false>(pc, pr);
                             const bool touched = sum != 0 || (kExactTouched && w.Touched(S, pc, pr));
                             row[px] = static_cast<uint16_t>((sum >> (2 * S)) | (touched ? 0x100 : 0));
