@@ -192,6 +192,16 @@ GreyImage BlockTip(int side, uint32_t seed) {
     return g;
 }
 
+// The disc with a hole: rows through the hole hold two runs with nothing between them.
+GreyImage RingTip(int side) {
+    GreyImage g = GreyImage::Disc(side);
+    const int c = side / 2, r = side / 4;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            if ((x - c) * (x - c) + (y - c) * (y - c) < r * r) g.Row(y)[x] = 0;
+    return g;
+}
+
 GreyImage FlatTip(int side, uint8_t value) {
     GreyImage g;
     g.Create(side, side);
@@ -202,12 +212,12 @@ GreyImage FlatTip(int side, uint8_t value) {
 // Seeded random sizes across all three sampling scales, any angle (the right angles now
 // and then), centres anywhere in a pixel and partly off the canvas, one after another
 // in one context with the shape cache on and off, every pixel against the reference.
-// The tips: the disc and flat blocks (upright dabs add up whole runs of a tip row), noise
-// (a run per texel: small dabs read sample by sample), a single flat run per row, a single
-// texel, and noise with more runs than are kept (every dab read sample by sample).
+// The tips: the disc, a ring and flat blocks (upright dabs add up whole runs of a tip row),
+// noise (a run per texel: small dabs read sample by sample), a single flat run per row, a
+// single texel, and noise with more runs than are kept (every dab read sample by sample).
 TEST(Dab, RandomDabsMatchReference) {
-    const GreyImage tips[] = {GreyImage::Disc(400), BlockTip(96, 5), RandomTip(29, 9),
-                              FlatTip(50, 200),     FlatTip(1, 9),   RandomTip(700, 4)};
+    const GreyImage tips[] = {GreyImage::Disc(400), RingTip(200),  BlockTip(96, 5), RandomTip(29, 9),
+                              FlatTip(50, 200),     FlatTip(1, 9), RandomTip(700, 4)};
     for (const GreyImage& tip : tips) {
         for (bool cache : {true, false}) {
             DabSetup t;
@@ -235,6 +245,30 @@ TEST(Dab, RandomDabsMatchReference) {
                         }
                 }
             }
+        }
+    }
+}
+
+// Upright dabs (angle 0 and 180) through every size, so that each way of summing an
+// upright dab meets tips with runs side by side, runs with gaps between them (the ring)
+// and blocks: kept row sums, sample differences, runs, and samples denser than texels.
+TEST(Dab, UprightDabsOfEverySizeMatchReference) {
+    const GreyImage tips[] = {GreyImage::Disc(400), RingTip(200), BlockTip(96, 5)};
+    for (const GreyImage& tip : tips) {
+        DabSetup t;
+        t.dc.brushShape = &tip;
+        Random r(41);
+        for (double d = 0.3; d < 160; d *= 1.19) {
+            const int angle = r.RandInt(0, 1) * 180;
+            const double cx = 100 + r.Rand01() * 200, cy = 100 + r.Rand01() * 200;
+            t.layer.FreeTiles();
+            t.bp.dabAngle = angle;
+            Dab(t.dc, cx, cy, d, 255);
+            const RefDab ref = ReferenceDab(tip, cx, cy, d, angle);
+            for (int py = 0; py < ref.h; ++py)
+                for (int px = 0; px < ref.w; ++px)
+                    ASSERT_EQ(t.layer.GetPixel(ref.x0 + px, ref.y0 + py), ref.level[py * ref.w + px])
+                        << "tip " << tip.Width() << " d=" << d << " angle=" << angle << " at " << px << "," << py;
         }
     }
 }

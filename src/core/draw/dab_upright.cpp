@@ -17,30 +17,31 @@ namespace {
 
 void BuildAxisRuns(int32_t first, int32_t step, int n, int pixels, unsigned h, DabAxisRuns& a);
 
-// Adds value to the sums of samples first .. last of one sample row: straight into acc for
-// the pixels the stretch covers in part, through the difference array diff (summed across
-// the pixel row at its end) for those it covers whole.
-inline void AddStretch(int s, int32_t first, int32_t last, uint32_t value, uint32_t* acc, uint32_t* diff) {
-    const int32_t pa = first >> s, pb = last >> s;
-    if (pa == pb) {
-        acc[pa] += static_cast<uint32_t>(last + 1 - first) * value;
-        return;
-    }
-    acc[pa] += static_cast<uint32_t>(((pa + 1) << s) - first) * value;
-    acc[pb] += static_cast<uint32_t>(last + 1 - (pb << s)) * value;
+// Adds value to the sums of the samples [a, b) of one sample row (nothing when a == b):
+// straight into acc for the pixels the stretch covers in part, through the difference
+// array diff (summed across the pixel row at its end, from index -1) for those it covers
+// whole. Without branches: a stretch within one pixel puts n x value too much into acc
+// and takes it off again through diff, an empty one puts as much in as it takes off.
+// acc and diff are valid from index -1 to width + 1; 32-bit sums wrap and come out right.
+inline void AddStretch(int s, int32_t a, int32_t b, uint32_t value, uint32_t* acc, uint32_t* diff) {
+    const int32_t pa = a >> s, pb = (b - 1) >> s;
+    acc[pa] += static_cast<uint32_t>(((pa + 1) << s) - a) * value;
+    acc[pb] += static_cast<uint32_t>(b - pb * (1 << s)) * value;
     diff[pa + 1] += value << s;
     diff[pb] -= value << s;
 }
 
-// One pixel row's cells from acc and the difference array (cleared on the way).
+// One pixel row's cells from acc and the difference array (both cleared on the way,
+// their slots -1, width and width + 1 included).
 inline void FinishCells(int s, int width, uint32_t* acc, uint32_t* diff, const uint8_t* touched, uint16_t* cells) {
-    uint32_t running = 0;
+    uint32_t running = diff[-1];
+    diff[-1] = acc[-1] = 0;
     for (int px = 0; px < width; ++px) {
         running += diff[px];
-        diff[px] = 0;
         cells[px] = static_cast<uint16_t>(((acc[px] + running) >> (2 * s)) | (touched[px] ? 0x100 : 0));
+        diff[px] = acc[px] = 0;
     }
-    diff[width] = 0;
+    diff[width] = diff[width + 1] = acc[width] = 0;
 }
 
 // No rotation component across rows (sn == 0): sample row j reads one tip row, its samples
@@ -84,29 +85,109 @@ void ShapeAxisRuns(const TipRuns& tipRuns, const DabGeometry& g, DabScratch& scr
     }
     const int32_t inFirst = u > 0 ? begin[0] : begin[h];
     const int32_t inEnd = u > 0 ? begin[h] : begin[0];
-    scratch.acc32.resize(g.width);
-    scratch.diff.assign(static_cast<size_t>(g.width) + 1, 0u);
     scratch.touched.assign(g.width, 0);
-    uint32_t* acc = scratch.acc32.data();
-    uint32_t* diff = scratch.diff.data();
     uint8_t* touched = scratch.touched.data();
     if (inFirst < inEnd) std::fill(touched + (inFirst >> s), touched + ((inEnd - 1) >> s) + 1, uint8_t{1});
     const int32_t* rowStart = rows.start.data();
+    if (inFirst >= inEnd) {
+        std::fill(cells, cells + static_cast<size_t>(g.width) * g.height, uint16_t{0});
+        return;
+    }
+    const uint16_t* runFirst = tipRuns.runFirst.data();
+    const uint16_t* runEnd = tipRuns.runEnd.data();
+    const uint8_t* runValue = tipRuns.runValue.data();
+    const int32_t* rowRuns = tipRuns.rowRuns.data();
+#if defined(__SSE2__)
+    if (u >= 4096) {
+        // Samples no closer than texels: eight pixel rows at a time, one 16-bit lane each.
+        // Each run met by a sample row adds its value (times the sample rows reading its
+        // tip row) where its samples start and takes it off where they end, in a table
+        // of sample differences; walking the samples, a running sum gives each sample's
+        // sum down the pixel row and a second one the pixel's cell. All in wrapping 16-bit
+        // lanes: every true value on the way is a difference of two sums below 2^16.
+        const int pxLo = inFirst >> s, pxHi = ((inEnd - 1) >> s) + 1;
+        const size_t slots = (static_cast<size_t>(pxHi) << s) + 1;
+        scratch.sums.resize(slots * 8);
+        uint16_t* table = scratch.sums.data();
+        std::fill(table + (static_cast<size_t>(pxLo) << s) * 8, table + slots * 8, uint16_t{0});
+        const __m128i shift = _mm_cvtsi32_si128(2 * s);
+        alignas(16) uint16_t lanes[8];
+        for (int py0 = 0; py0 < g.height; py0 += 8) {
+            const int groupRows = std::min(8, g.height - py0);
+            for (int lane = 0; lane < 8; ++lane) lanes[lane] = 0;
+            for (int lane = 0; lane < groupRows; ++lane) {
+                const int py = py0 + lane;
+                uint16_t* d = table + lane;
+                if (rowStart[py] != rowStart[py + 1]) lanes[lane] = 0x100;
+                // Samples at least a texel apart read each tip row once (weight 1). A run
+                // that starts where the one before ends changes the value there by the
+                // difference: one entry instead of two.
+                for (int k = rowStart[py]; k < rowStart[py + 1]; ++k) {
+                    const int tr = rows.index[k];
+                    int32_t prevEnd = -1;
+                    uint16_t prevValue = 0;
+                    for (int q = rowRuns[tr]; q < rowRuns[tr + 1]; ++q) {
+                        const int32_t first = runFirst[q];
+                        if (first != prevEnd) {
+                            if (prevEnd >= 0) d[static_cast<size_t>(begin[prevEnd]) * 8] -= prevValue;
+                            prevValue = 0;
+                        }
+                        d[static_cast<size_t>(begin[first]) * 8] += static_cast<uint16_t>(runValue[q] - prevValue);
+                        prevEnd = runEnd[q];
+                        prevValue = runValue[q];
+                    }
+                    if (prevEnd >= 0) d[static_cast<size_t>(begin[prevEnd]) * 8] -= prevValue;
+                }
+            }
+            const __m128i rowHit = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
+            __m128i value = _mm_setzero_si128();
+            const __m128i zero = _mm_setzero_si128();
+            uint16_t* out = cells + static_cast<size_t>(py0) * g.width;
+            for (int r = 0; r < groupRows; ++r) {
+                std::fill(out + static_cast<size_t>(r) * g.width, out + static_cast<size_t>(r) * g.width + pxLo,
+                          uint16_t{0});
+                std::fill(out + static_cast<size_t>(r) * g.width + pxHi, out + static_cast<size_t>(r + 1) * g.width,
+                          uint16_t{0});
+            }
+            __m128i* dv = reinterpret_cast<__m128i*>(table) + (static_cast<size_t>(pxLo) << s);
+            for (int px = pxLo; px < pxHi; ++px) {
+                __m128i sum = zero;
+                for (int i = 0; i < (1 << s); ++i, ++dv) {
+                    value = _mm_add_epi16(value, _mm_loadu_si128(dv));
+                    _mm_storeu_si128(dv, zero);
+                    sum = _mm_add_epi16(sum, value);
+                }
+                sum = _mm_srl_epi16(sum, shift);
+                if (touched[px]) sum = _mm_or_si128(sum, rowHit);
+                _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sum);
+                for (int r = 0; r < groupRows; ++r) out[static_cast<size_t>(r) * g.width + px] = lanes[r];
+            }
+            _mm_storeu_si128(dv, zero);  // the end of the last stretch
+        }
+        return;
+    }
+#endif
+    scratch.acc32.assign(static_cast<size_t>(g.width) + 3, 0u);
+    scratch.diff.assign(static_cast<size_t>(g.width) + 3, 0u);
+    uint32_t* acc = scratch.acc32.data() + 1;
+    uint32_t* diff = scratch.diff.data() + 1;
     for (int py = 0; py < g.height; ++py) {
         uint16_t* out = cells + static_cast<size_t>(py) * g.width;
         const int r0 = rowStart[py], r1 = rowStart[py + 1];
-        if (r0 == r1 || inFirst >= inEnd) {
+        if (r0 == r1) {
             std::fill(out, out + g.width, uint16_t{0});
             continue;
         }
-        std::fill(acc, acc + g.width, 0u);
         for (int k = r0; k < r1; ++k) {
             const int tr = rows.index[k];
             const uint32_t weight = rows.count[k];
-            for (int q = tipRuns.rowRuns[tr]; q < tipRuns.rowRuns[tr + 1]; ++q) {
-                int32_t a = begin[tipRuns.runFirst[q]], b = begin[tipRuns.runEnd[q]];
-                if (u < 0) std::swap(a, b);
-                if (a < b) AddStretch(s, a, b - 1, tipRuns.runValue[q] * weight, acc, diff);
+            const int q1 = rowRuns[tr + 1];
+            if (u > 0) {
+                for (int q = rowRuns[tr]; q < q1; ++q)
+                    AddStretch(s, begin[runFirst[q]], begin[runEnd[q]], runValue[q] * weight, acc, diff);
+            } else {
+                for (int q = rowRuns[tr]; q < q1; ++q)
+                    AddStretch(s, begin[runEnd[q]], begin[runFirst[q]], runValue[q] * weight, acc, diff);
             }
         }
         FinishCells(s, g.width, acc, diff, touched, out);
