@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -269,6 +270,30 @@ TEST(Dab, UprightDabsOfEverySizeMatchReference) {
                 for (int px = 0; px < ref.w; ++px)
                     ASSERT_EQ(t.layer.GetPixel(ref.x0 + px, ref.y0 + py), ref.level[py * ref.w + px])
                         << "tip " << tip.Width() << " d=" << d << " angle=" << angle << " at " << px << "," << py;
+        }
+    }
+}
+
+// Small upright dabs of a few sizes at ever different centres in one context, as under a
+// pen: dabs of one size and vertical phase share kept row sums whatever their horizontal
+// phase, so every dab after the first of its kind reads sums another dab left.
+TEST(Dab, SmallDabsSharingRowSumsMatchReference) {
+    const GreyImage tips[] = {GreyImage::Disc(400), RandomTip(29, 9), BlockTip(96, 5)};
+    for (const GreyImage& tip : tips) {
+        DabSetup t;
+        t.dc.brushShape = &tip;
+        Random r(31);
+        for (int k = 0; k < 150; ++k) {
+            const double d = std::array{0.5, 1.3, 2.4, 3.1}[r.RandInt(0, 3)];
+            const double cx = 20 + r.Rand01() * 200, cy = 20 + r.RandInt(0, 3) * 40.25 + r.RandInt(0, 1) * 0.5;
+            t.layer.FreeTiles();
+            Dab(t.dc, cx, cy, d, 255);
+            const RefDab ref = ReferenceDab(tip, cx, cy, d, 0);
+            for (int py = 0; py < ref.h; ++py)
+                for (int px = 0; px < ref.w; ++px)
+                    ASSERT_EQ(t.layer.GetPixel(ref.x0 + px, ref.y0 + py), ref.level[py * ref.w + px])
+                        << "tip " << tip.Width() << " d=" << d << " centre " << cx << "," << cy << " at " << px
+                        << "," << py;
         }
     }
 }

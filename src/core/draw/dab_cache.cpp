@@ -53,19 +53,21 @@ const DabShape* DabCache::Insert(const DabKey& key, const DabShape& shape) {
     const size_t size = EntryBytes(copy);
     if (size > kMaxBytes / 2) return nullptr;
     MakeRoom(size);
-    if (Bytes() + size > kMaxBytes) return nullptr;
+    if (bytes_ + TipBytes() + RowSumsReserve() + size > kMaxBytes) return nullptr;
     entries_.push_front(Entry{key, std::move(copy)});
     index_[key] = entries_.begin();
     bytes_ += size;
+    GiveRowSumsRoom();
     return &entries_.front().shape;
 }
 
 void DabCache::MakeRoom(size_t size) {
-    while (!entries_.empty() && Bytes() + size > kMaxBytes) {
+    while (!entries_.empty() && bytes_ + TipBytes() + RowSumsReserve() + size > kMaxBytes) {
         bytes_ -= EntryBytes(entries_.back().shape);
         index_.erase(entries_.back().key);
         entries_.pop_back();
     }
+    GiveRowSumsRoom();
 }
 
 const TipRuns* DabCache::Runs(const GreyImage& tip) {
@@ -79,8 +81,10 @@ const TipRuns* DabCache::Runs(const GreyImage& tip) {
                     BuildTipRuns(tip, kMaxBytes / 4 / 5, tipRuns_);
     if (!tipRunsValid_) {
         tipRuns_ = TipRuns{};
+        GiveRowSumsRoom();
         return nullptr;
     }
+    tipRuns_.print = print;
     MakeRoom(0);
     return &tipRuns_;
 }

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "draw/dab_row_sums.h"
 #include "draw/tip_blocks.h"
 #include "draw/tip_runs.h"
 
@@ -49,6 +50,8 @@ struct DabScratch {
     std::vector<uint8_t> touched;
     std::vector<int16_t> values;
     DabShape shape;  // the map of the current dab when it is not kept
+    DabRowSumsStore rowSums;  // kept row sums of small upright dabs (draw/dab_row_sums.h)
+    std::vector<uint16_t> rowSumsDiff;  // all zero between uses
 };
 
 struct DabKey {
@@ -76,6 +79,7 @@ public:
 
     void SetEnabled(bool on) {
         enabled_ = on;
+        scratch_.rowSums.SetKeep(on);
         if (!on) Clear();
     }
     bool Enabled() const { return enabled_; }
@@ -85,6 +89,8 @@ public:
         index_.clear();
         bytes_ = 0;
         seen_.assign(seen_.size(), 0);
+        scratch_.rowSums.Clear();
+        GiveRowSumsRoom();
     }
     // The tip may have been replaced: its fingerprint is taken again at the next dab.
     void ForgetTip() { tip_ = nullptr; }
@@ -125,8 +131,8 @@ public:
     // tip larger than kTipBlocksMaxSide.
     const TipBlocks* Blocks(const GreyImage& tip);
 
-    // Memory held now by the kept shapes and the tip's runs and squares.
-    size_t Bytes() const { return bytes_ + tipRuns_.Bytes() + tipBlocks_.Bytes(); }
+    // Memory held now by the kept shapes, the kept row sums and the tip's runs and squares.
+    size_t Bytes() const { return bytes_ + tipRuns_.Bytes() + tipBlocks_.Bytes() + scratch_.rowSums.Bytes(); }
 
 private:
     struct Entry {
@@ -136,6 +142,20 @@ private:
     static size_t EntryBytes(const DabShape& s) { return s.Bytes() + sizeof(Entry) + 64; }
     // Drops the least recently used shapes until size more bytes fit the budget.
     void MakeRoom(size_t size);
+    // Kept shapes leave the row sums their whole share once they are in use.
+    size_t RowSumsReserve() const {
+        const size_t held = scratch_.rowSums.Bytes();
+        return scratch_.rowSums.Used() && held < DabRowSumsStore::kMaxBytes ? DabRowSumsStore::kMaxBytes : held;
+    }
+    size_t TipBytes() const { return tipRuns_.Bytes() + tipBlocks_.Bytes(); }
+    // Tells the row sums how much the budget leaves them besides the shapes and the tip's
+    // runs and squares (dropping them if they hold more).
+    void GiveRowSumsRoom() {
+        const size_t other = bytes_ + TipBytes();
+        const size_t room = other < kMaxBytes ? kMaxBytes - other : 0;
+        if (scratch_.rowSums.Bytes() > room) scratch_.rowSums.Release();
+        scratch_.rowSums.SetRoom(room);
+    }
 
     std::list<Entry> entries_;  // most recently used first
     std::unordered_map<DabKey, std::list<Entry>::iterator, DabKeyHash> index_;

@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "draw/dab_row_sums.h"
 #include "draw/tip_runs.h"
 
 namespace nibora {
@@ -398,6 +399,7 @@ bool UseRuns(const TipRuns* tipRuns, const DabGeometry& g) {
 
 void ShapeUpright(const uint8_t* tip, const TipRuns* tipRuns, const DabGeometry& g, DabScratch& scratch,
                   uint16_t* cells) {
+    if (ShapeFromRowSums(tip, tipRuns, g, scratch, cells)) return;
     if (UseRuns(tipRuns, g))
         ShapeAxisRuns(*tipRuns, g, scratch, cells);
     else

@@ -13,6 +13,7 @@ class GreyImage;
 
 struct TipRuns {
     int side = 0;
+    uint64_t print = 0;  // fingerprint of the tip they were made from (set by their keeper)
     // Row y's runs are rowRuns[y] .. rowRuns[y + 1] - 1; run k covers columns
     // runFirst[k] .. runEnd[k] - 1, all holding runValue[k].
     std::vector<int32_t> rowRuns;
