@@ -57,8 +57,10 @@ TEST(DrawContext, DrawTypesOverEveryInput) {
         EXPECT_EQ(dc.ComputeValue(img, 0, 0, 0, cur), -1);  // v = 0 never changes a pixel
         EXPECT_EQ(dc.ComputeValue(img, 0, 0, 255, cur), cur == 255 ? -1 : 255);
     }
-    // The run writer works its values out on its own, several pixels at a time: row v of
-    // a layer holding cur = x in column x gets v everywhere.
+    // The run writer works its values out on its own, several pixels at a time on long spans
+    // and one by one on short ones: row v of a layer holding cur = x in column x gets v
+    // everywhere, written whole and in pieces of five.
+    for (int piece : {256, 5})
     for (int type = 0; type < 4; ++type) {
         Ctx c(256, 256);
         c.dc.drawType = dc.drawType = static_cast<DrawType>(type);
@@ -66,7 +68,7 @@ TEST(DrawContext, DrawTypesOverEveryInput) {
             for (int x = 0; x < 256; ++x) c.layer.SetPixelRaw(x, y, x);
         for (int v = 0; v < 256; ++v) {
             const std::vector<int16_t> values(256, static_cast<int16_t>(v));
-            WriteSpan(c.dc, 0, v, values.data(), 256);
+            for (int x = 0; x < 256; x += piece) WriteSpan(c.dc, x, v, values.data() + x, std::min(piece, 256 - x));
         }
         for (int v = 0; v < 256; ++v)
             for (int cur = 0; cur < 256; ++cur) {

@@ -140,9 +140,42 @@ inline __m128i NewValues8(__m128i cur, __m128i v) {
 // The ungated capturing write of values[0..n) to the pixels px[0..n), which lie in one row
 // of one tile that exists (n <= 64); the first of them is canvas pixel (x, y). The tile is
 // copied into the capture (when it asks for one) just before its first change.
+// Copies the tile into the capture slot (when there is one and it is still empty) before the
+// tile's first change.
+void CaptureTile(DrawContext& dc, const uint8_t* tile, uint8_t** captureSlot) {
+    if (!captureSlot || *captureSlot) return;
+    if (uint8_t* copy = TileImage::NewTile()) {
+        std::memcpy(copy, tile, kTileBytes);
+        *captureSlot = copy;
+    } else {
+        dc.errorFlags |= kErrorCaptureTile;
+    }
+}
+
 template <DrawType kType>
 void SpanInTile(DrawContext& dc, uint8_t* tile, uint8_t** captureSlot, uint8_t* px, int x, int y,
                 const int16_t* values, int n) {
+    if (n < 8) {
+        // Short spans (small dabs, the ends of rows) one pixel at a time: the eight-wide path's
+        // padding and copies cost more than they save here.
+        int first = -1, last = -1;
+        for (int i = 0; i < n; ++i) {
+            if (values[i] < 0) continue;
+            const int nv = ApplyDrawType(kType, px[i], values[i]);
+            if (nv < 0) continue;
+            if (first < 0) {
+                CaptureTile(dc, tile, captureSlot);
+                first = i;
+            }
+            px[i] = static_cast<uint8_t>(nv);
+            last = i;
+        }
+        if (first >= 0) {
+            dc.AddDirty(x + first, y);
+            dc.AddDirty(x + last, y);
+        }
+        return;
+    }
     uint8_t next[kTileSide];
     uint64_t changed = 0;  // bit i: pixel i changes
 #if defined(__SSE2__)
@@ -172,14 +205,7 @@ void SpanInTile(DrawContext& dc, uint8_t* tile, uint8_t** captureSlot, uint8_t* 
     }
 #endif
     if (!changed) return;
-    if (captureSlot && !*captureSlot) {
-        if (uint8_t* copy = TileImage::NewTile()) {
-            std::memcpy(copy, tile, kTileBytes);
-            *captureSlot = copy;
-        } else {
-            dc.errorFlags |= kErrorCaptureTile;
-        }
-    }
+    CaptureTile(dc, tile, captureSlot);
     std::memcpy(px, next, static_cast<size_t>(n));
     dc.AddDirty(x + std::countr_zero(changed), y);
     dc.AddDirty(x + 63 - std::countl_zero(changed), y);
