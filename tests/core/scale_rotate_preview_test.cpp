@@ -1,11 +1,13 @@
 // The scale-and-rotate dialog's preview: the box is lifted out of the layer while the
 // dialog is open, the preview is drawn in workImage and shown tinted, and closing puts the
-// pixels back before OK writes the result as one undo step.
+// pixels back before OK writes the result as one undo step. Each case runs on a layer at the
+// origin and on layers the move tool left off the 64-pixel grid, at negative coordinates.
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "scratch_dir.h"
@@ -19,7 +21,7 @@ constexpr uint32_t kColour = 0x00CC20;
 constexpr uint32_t kOn = kScaleRotPreview | kColour;
 constexpr double kTurn = 30 * std::numbers::pi / 180;
 
-class ScaleRotatePreviewTest : public ScratchDirTest {
+class ScaleRotatePreviewTest : public ScratchDirTest, public ::testing::WithParamInterface<std::pair<int, int>> {
 protected:
     void SetUp() override {
         ScratchDirTest::SetUp();
@@ -27,6 +29,8 @@ protected:
         AttachUndoRecorder(s);
         s.undo.storage.tempDir = dir_;
         s.doc.currentLayer->colour = 0x000000;
+        layer().MoveOrigin(GetParam().first, GetParam().second, true);
+        layer().GrowToCanvas(120, 90);
         std::mt19937 rng(5);
         for (int y = 0; y < 90; ++y)
             for (int x = 0; x < 120; ++x)
@@ -60,7 +64,7 @@ protected:
     const Box box{30, 30, 69, 59};
 };
 
-TEST_F(ScaleRotatePreviewTest, FullSizeWithoutTurnPreviewsAndWritesTheBoxUnchanged) {
+TEST_P(ScaleRotatePreviewTest, FullSizeWithoutTurnPreviewsAndWritesTheBoxUnchanged) {
     const std::vector<uint8_t> before = Pixels(layer());
     for (const uint32_t smooth : {0u, kScaleRotSmoothPreview}) {
         ScaleRotatePreview p(s, kOn | smooth);
@@ -86,7 +90,7 @@ TEST_F(ScaleRotatePreviewTest, FullSizeWithoutTurnPreviewsAndWritesTheBoxUnchang
     }
 }
 
-TEST_F(ScaleRotatePreviewTest, PreviewBoxGrowsByWhatIsWrittenAndTurningOffClears) {
+TEST_P(ScaleRotatePreviewTest, PreviewBoxGrowsByWhatIsWrittenAndTurningOffClears) {
     ScaleRotatePreview p(s, kOn);
     ASSERT_TRUE(p.Lift(box));
     p.Show(kOn | kScaleRotSmoothPreview, 1.5, kTurn);
@@ -106,7 +110,7 @@ TEST_F(ScaleRotatePreviewTest, PreviewBoxGrowsByWhatIsWrittenAndTurningOffClears
     EXPECT_EQ(s.canvasImage.GetPixel(50, 45) & 0xFFFFFF, kColour);
 }
 
-TEST_F(ScaleRotatePreviewTest, CancelLeavesTheLayerAndOkIsOneUndoStep) {
+TEST_P(ScaleRotatePreviewTest, CancelLeavesTheLayerAndOkIsOneUndoStep) {
     const std::vector<uint8_t> before = Pixels(layer());
     const int steps = s.undo.UndoCount();
     {
@@ -133,6 +137,9 @@ TEST_F(ScaleRotatePreviewTest, CancelLeavesTheLayerAndOkIsOneUndoStep) {
     ASSERT_TRUE(Undo(s).done);
     EXPECT_EQ(Pixels(layer()), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(LayerOrigins, ScaleRotatePreviewTest,
+                         ::testing::Values(std::pair{0, 0}, std::pair{-29, 13}, std::pair{37, -70}));
 
 TEST(ScaleRotateFactor, WholeTenthsOfAPercentWithinLimits) {
     const struct {
