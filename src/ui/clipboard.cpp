@@ -16,16 +16,17 @@ void PutClipboard(const RgbImage& image, int depth) {
     QGuiApplication::clipboard()->setImage(view.copy());
 }
 
-bool TakeClipboard(RgbImage& image, int& depth) {
+ClipboardTake TakeClipboard(RgbImage& image, int& depth, int maxSide) {
     const QImage picture = QGuiApplication::clipboard()->image();
-    if (picture.isNull()) return false;
+    if (picture.isNull()) return ClipboardTake::None;
+    if (picture.width() > maxSide || picture.height() > maxSide) return ClipboardTake::TooLarge;
     depth = picture.hasAlphaChannel() ? 32 : 24;
     const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
-    if (argb.isNull() || !image.Create(argb.width(), argb.height())) return false;
+    if (argb.isNull() || !image.Create(argb.width(), argb.height())) return ClipboardTake::NoMemory;
     for (int y = 0; y < argb.height(); ++y) {
         std::memcpy(image.Row(y), argb.constScanLine(y), static_cast<size_t>(argb.width()) * 4);
     }
-    return true;
+    return ClipboardTake::Taken;
 }
 
 }  // namespace nibora::ui

@@ -1,5 +1,7 @@
 #pragma once
 // Pictures to and from the system clipboard.
+#include "app/command_host.h"
+
 namespace nibora {
 class RgbImage;
 }
@@ -10,7 +12,8 @@ namespace nibora::ui {
 // alpha (not premultiplied).
 void PutClipboard(const RgbImage& image, int depth);
 // The clipboard's picture as 32-bit pixels with its alpha as the fourth byte, and its depth:
-// 32 when it has alpha, else 24. False when it holds no picture or memory runs out.
-bool TakeClipboard(RgbImage& image, int& depth);
+// 32 when it has alpha, else 24. A picture wider or taller than maxSide is refused before
+// it is converted or copied.
+ClipboardTake TakeClipboard(RgbImage& image, int& depth, int maxSide);
 
 }  // namespace nibora::ui

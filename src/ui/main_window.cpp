@@ -175,7 +175,9 @@ public:
         w_.RefreshDocument(&none);
     }
     void PutClipboardImage(const RgbImage& image, int depth) override { PutClipboard(image, depth); }
-    bool TakeClipboardImage(RgbImage& image, int& depth) override { return TakeClipboard(image, depth); }
+    ClipboardTake TakeClipboardImage(RgbImage& image, int& depth, int maxSide) override {
+        return TakeClipboard(image, depth, maxSide);
+    }
     bool AskCanvasSize(int& width, int& height, int& anchor) override {
         return app_.Ui().AskCanvasSize(&w_, width, height, anchor);
     }

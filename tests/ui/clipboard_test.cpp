@@ -74,7 +74,7 @@ private slots:
         const int layers = Doc().layers.Count();
         dialogs_->errors.clear();
         QVERIFY(Run(10106));
-        QCOMPARE(dialogs_->errors.size(), 1);
+        QCOMPARE(dialogs_->errors, QStringList{QStringLiteral("ｲﾒｰｼﾞｻｲｽﾞが大きすぎます")});
         QCOMPARE(Doc().layers.Count(), layers);
 
         QImage picture(30, 20, QImage::Format_RGB32);

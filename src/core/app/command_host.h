@@ -16,6 +16,9 @@ class RgbImage;
 struct AnimGifOptions;
 struct NumberedOutputOptions;
 
+// What taking a picture from the clipboard gave.
+enum class ClipboardTake { None, TooLarge, NoMemory, Taken };
+
 // ShowMessage (MessageSink): the message box of a numbered text.
 class CommandHost : public MessageSink {
 public:
@@ -88,9 +91,12 @@ public:
 
     // The system clipboard. Put: image as a bitmap of depth 24 (its fourth bytes left out)
     // or 32 (they are its alpha). Take: the clipboard's bitmap as 32-bit pixels and its
-    // depth (32 only when it has alpha); false when it holds none.
+    // depth (32 only when it has alpha); a bitmap wider or taller than maxSide is refused
+    // before it is copied.
     virtual void PutClipboardImage(const RgbImage& image, int depth) { (void)image, (void)depth; }
-    virtual bool TakeClipboardImage(RgbImage& image, int& depth) { return (void)image, (void)depth, false; }
+    virtual ClipboardTake TakeClipboardImage(RgbImage& image, int& depth, int maxSide) {
+        return (void)image, (void)depth, (void)maxSide, ClipboardTake::None;
+    }
 
     // The canvas dialogs, each false when cancelled: the new size with one of the nine
     // anchors (0 top-left .. 8 bottom-right, row by row); the scaled size, the method

@@ -53,17 +53,15 @@ void AskCanvasScale(CommandContext& c) {
 }
 
 // The clipboard's bitmap for a new layer or document; false (with its message) when there
-// is none or it is larger than a canvas may be.
+// is none, it is larger than a canvas may be, or memory runs out.
 bool TakeImage(CommandContext& c, RgbImage& image, int& depth) {
-    if (!c.host.TakeClipboardImage(image, depth)) {
-        c.host.ShowWarningText("Clipboard No Data");
-        return false;
+    switch (c.host.TakeClipboardImage(image, depth, kMaxCanvasSide)) {
+        case ClipboardTake::Taken: return true;
+        case ClipboardTake::None: c.host.ShowWarningText("Clipboard No Data"); return false;
+        case ClipboardTake::TooLarge: c.host.ShowMessage(kTooLarge); return false;
+        case ClipboardTake::NoMemory: c.host.ShowMessage(kNoMemory); return false;
     }
-    if (image.Width() > kMaxCanvasSide || image.Height() > kMaxCanvasSide) {
-        c.host.ShowMessage(kTooLarge);
-        return false;
-    }
-    return true;
+    return false;
 }
 
 void PasteAsLayer(CommandContext& c, bool fromAlpha) {
