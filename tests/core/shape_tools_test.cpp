@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "input/virtual_key.h"
+#include "session/canvas_redraw.h"
 #include "session/undo_ops.h"
 #include "view/view_commands.h"
 #include "pointer_fixture.h"
@@ -169,6 +170,28 @@ TEST_F(ShapeToolsTest, EachToolDrawsOneUndoStep) {
         ASSERT_TRUE(Undo(canvas).done);
         EXPECT_TRUE(Pixels() == before);
     }
+}
+
+// The closed-area stroke is shown as it is drawn, green at half opacity over the layers, and
+// goes when the fill runs at the release.
+TEST_F(ShapeToolsTest, ClosedAreaStrokeShowsGreenWhileDrawn) {
+    AddBrush(100);
+    SetTool(kToolClosedFill, 0);
+    RecomposeAll(canvas);  // white paper
+    auto shown = [&](int x, int y) { return canvas.canvasImage.Row(y)[x] & 0xFFFFFF; };
+    Press(kButtonLeft, {40, 100});
+    host.changed.clear();
+    MoveTo({120, 100});
+    const uint32_t marked = shown(80, 100);
+    EXPECT_EQ(marked >> 16, marked & 0xFF);                  // as much red as blue,
+    EXPECT_GT((marked >> 8) & 0xFF, (marked >> 16) + 100);  // far more green
+    EXPECT_EQ(shown(80, 130), 0xFFFFFFu);                    // paper beside the stroke
+    ASSERT_FALSE(host.changed.empty());                      // shown at once
+    EXPECT_LE(host.changed.back().x1, 80);
+    EXPECT_GE(host.changed.back().x2, 118);
+    Release(kButtonLeft, {120, 100});
+    EXPECT_FALSE(canvas.workTint.shown);
+    EXPECT_EQ(shown(80, 100), 0xFFFFFFu);  // nothing under the stroke to fill
 }
 
 TEST_F(ShapeToolsTest, CancelledAndEmptyShapesLeaveNoStep) {

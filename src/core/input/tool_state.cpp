@@ -400,7 +400,8 @@ void EnterOutlineDrag(ToolEnv& env, uint8_t sub) {
 }
 
 // The closed-area fill's free-hand stroke: the current brush's sizes with full density,
-// drawn into a canvas-sized work image that only the fill reads.
+// drawn into a canvas-sized work image that the fill reads, shown in green over the layers
+// while the stroke lasts.
 void StartClosedStroke(ToolEnv& env) {
     CanvasState& s = env.canvas;
     if (!s.doc.currentLayer) return;
@@ -409,7 +410,6 @@ void StartClosedStroke(ToolEnv& env) {
         ShowMessage(env, kMessageNoMemory);
         return;
     }
-    if (!PreparePreviewMask(env)) return;
     ConfigureBrush(s, env.brushes, -1, true);
     BrushParams& bp = s.brushParams;
     bp.density = 255;
@@ -421,10 +421,10 @@ void StartClosedStroke(ToolEnv& env) {
     bp.curve = 0;
     DrawContext& dc = s.drawContext;
     DirectToSelectionSink(s, s.workImage, DrawType::Overlay);  // add
+    s.workTint = WorkTint{true, 0x00FF00, 64};
     const PointerReading p = ReadPointer(env, false, false);
-    BeginStroke(s.stroke, dc, StrokePoint{p.x, p.y, p.pressure});
+    ShowStrokeStep(s, [&] { BeginStroke(s.stroke, dc, StrokePoint{p.x, p.y, p.pressure}); });
     EnterDrag(env, DragState::ClosedStroke);
-    env.tool.shapePoints.assign(1, Drag(env).anchor);
 }
 
 // The selection brush: Alt at the press removes, else it adds.
@@ -850,12 +850,11 @@ void OutlineMove(ToolEnv& env, ViewPoint p) {
     ShowMask(env, [&](BitImage& m) { MaskPolyline(m, pts, false); });
 }
 
-void ClosedStrokeMove(ToolEnv& env, ViewPoint p) {
+void ClosedStrokeMove(ToolEnv& env) {
     CanvasState& s = env.canvas;
     const PointerReading r = ReadPointer(env, false, false);
     PushPoint(s.stroke.ring, r.x, r.y, r.pressure, true);
-    AdvanceStroke(s.stroke, s.drawContext);
-    OutlineMove(env, p);
+    ShowStrokeStep(s, [&] { AdvanceStroke(s.stroke, s.drawContext); });
 }
 
 void BezierMove(ToolEnv& env, ViewPoint p) {
@@ -918,7 +917,7 @@ void ClosedAreaPolygon(ToolEnv& env, Polygon poly) {
     dc.canvasHeight = s.doc.height;
     dc.ClearDirty();
     ScanPolygon(dc, s.workImage, poly, 255, PixelSink::StorePlain);
-    const Box d = dc.dirtyValid ? Box{dc.dirtyX1, dc.dirtyY1, dc.dirtyX2, dc.dirtyY2} : Box{};
+    const Box d = DirtyBox(dc);
     ClosedAreaFromWork(env, d);
 }
 
@@ -981,17 +980,16 @@ void FinishOutline(ToolEnv& env) {
 
 void FinishClosedStroke(ToolEnv& env) {
     CanvasState& s = env.canvas;
-    HideMask(env);
-    env.tool.shapePoints.clear();
     const PointerReading r = ReadPointer(env, false, false);
-    FlushStroke(s.stroke, s.drawContext, StrokePoint{r.x, r.y, r.pressure});
-    const DrawContext& dc = s.drawContext;
-    const Box d = dc.dirtyValid ? Box{dc.dirtyX1, dc.dirtyY1, dc.dirtyX2, dc.dirtyY2} : Box{};
+    ShowStrokeStep(s, [&] { FlushStroke(s.stroke, s.drawContext, StrokePoint{r.x, r.y, r.pressure}); });
+    const Box d = DirtyBox(s.drawContext);
+    s.workTint.shown = false;
     if (d.Empty()) {
         s.workImage.Free();
         return;
     }
     ClosedAreaFromWork(env, d);
+    ShowCanvasBox(s, d, true);  // the green stroke gone
 }
 
 void FinishFillWait(ToolEnv& env) {
@@ -1325,7 +1323,7 @@ void PointerMove(ToolEnv& env, bool fromMouse) {
         case DragState::Outline:
             OutlineMove(env, p);
             break;
-        case DragState::ClosedStroke: ClosedStrokeMove(env, p); break;
+        case DragState::ClosedStroke: ClosedStrokeMove(env); break;
         case DragState::SelectionBrush: {
             const PointerReading r = ReadPointer(env, false, false);
             MoveSelectionBrush(env.canvas, StrokePoint{r.x, r.y, r.pressure});

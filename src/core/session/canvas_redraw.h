@@ -27,6 +27,29 @@ void RecomposeSelectionBox(CanvasState& state, bool withOverlay);
 // Recomposes box (clipped to the canvas) and tells the edit observer, which shows it at
 // once with show.
 void ShowCanvasBox(CanvasState& state, Box box, bool show);
+
+// The box a draw context wrote to since its dirty box was last cleared (empty when none).
+inline Box DirtyBox(const DrawContext& dc) {
+    return dc.dirtyValid ? Box{dc.dirtyX1, dc.dirtyY1, dc.dirtyX2, dc.dirtyY2} : Box{};
+}
+
+// Runs one step of a stroke (step()) and shows the canvas box it changed at once; the draw
+// context's dirty box keeps covering the whole stroke for the release.
+template <class Step>
+void ShowStrokeStep(CanvasState& state, Step&& step) {
+    DrawContext& dc = state.drawContext;
+    const Box before = DirtyBox(dc);
+    dc.ClearDirty();
+    step();
+    const Box changed = DirtyBox(dc);
+    ShowCanvasBox(state, changed, true);
+    const Box all = UnionBox(before, changed);
+    if (!all.Empty()) {
+        dc.ClearDirty();
+        dc.AddDirty(all.x1, all.y1);
+        dc.AddDirty(all.x2, all.y2);
+    }
+}
 // Recomposes the whole canvas.
 void RecomposeAll(CanvasState& state);
 // Recomposes everything and renders the whole client area smoothly; repaint everything

@@ -124,7 +124,7 @@ void EndDraw(CanvasState& s) {
 
 void EndDrawWithStep(CanvasState& s) {
     DrawContext& dc = s.drawContext;
-    s.opDirty = dc.dirtyValid ? Box{dc.dirtyX1, dc.dirtyY1, dc.dirtyX2, dc.dirtyY2} : Box{};
+    s.opDirty = DirtyBox(dc);
     const Box box = s.opDirty;
     EndDraw(s);
     if (!box.Empty()) ShowCanvasBox(s, box, true);

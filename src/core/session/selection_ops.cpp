@@ -97,7 +97,7 @@ void AddSelectionPolygon(CanvasState& s, Polygon polygon, bool subtract) {
     dc.drawType = subtract ? DrawType::Compare : DrawType::Overlay;  // SelectionWrite: remove or add
     dc.ClearDirty();
     ScanPolygon(dc, s.selectionImage, polygon, subtract ? 0 : 255, PixelSink::SelectionWrite);
-    const Box changed = dc.dirtyValid ? Box{dc.dirtyX1, dc.dirtyY1, dc.dirtyX2, dc.dirtyY2} : Box{};
+    const Box changed = DirtyBox(dc);
     if (!changed.Empty()) {
         s.selectionBox = UnionBox(s.selectionValid ? s.selectionBox : Box{}, changed);
         s.selectionValid = s.selectionValid || !subtract;
