@@ -76,9 +76,9 @@ const TipRuns* DabCache::Runs(const GreyImage& tip) {
     tipRuns_ = TipRuns{};
     tipRunsKnown_ = true;
     tipRunsPrint_ = print;
-    // At most a quarter of the budget (5 bytes a run).
+    // At most a quarter of the budget (5 bytes a run, and 4 for each of at most two changes).
     tipRunsValid_ = !tip.Empty() && tip.Width() == tip.Height() && tip.Width() <= kTipRunsMaxSide &&
-                    BuildTipRuns(tip, kMaxBytes / 4 / 5, tipRuns_);
+                    BuildTipRuns(tip, kMaxBytes / 4 / 13, tipRuns_);
     if (!tipRunsValid_) {
         tipRuns_ = TipRuns{};
         GiveRowSumsRoom();

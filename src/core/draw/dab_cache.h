@@ -52,6 +52,8 @@ struct DabScratch {
     DabShape shape;  // the map of the current dab when it is not kept
     DabRowSumsStore rowSums;  // kept row sums of small upright dabs (draw/dab_row_sums.h)
     std::vector<uint16_t> rowSumsDiff;  // all zero between uses
+    std::vector<uint32_t> sampleAt;     // upright dabs with sparse samples (draw/dab_upright.cpp)
+    std::vector<uint16_t> sampleSteps;  // the same; all zero between uses
 };
 
 struct DabKey {

@@ -10,6 +10,7 @@
 #endif
 
 #include "draw/dab_row_sums.h"
+#include "draw/lanes16.h"
 #include "draw/tip_runs.h"
 
 namespace nibora {
@@ -45,12 +46,122 @@ inline void FinishCells(int s, int width, uint32_t* acc, uint32_t* diff, const u
     diff[width] = diff[width + 1] = acc[width] = 0;
 }
 
+#if defined(__SSE2__)
+// Samples no closer than texels (u >= 4096) along the rows, eight pixel rows at a time in
+// 16-bit lanes. Each change of value along a tip row a sample row reads goes into a table
+// of sample differences (a lane per pixel row) at the first sample reaching its column;
+// walking the samples, a running sum gives each sample's sum down its pixel row and a
+// second one each pixel's cell. All in wrapping 16-bit lanes: every true value on the way
+// is a difference of two sums below 2^16.
+void ShapeSparseSteps(const TipRuns& tipRuns, const DabGeometry& g, DabScratch& scratch, uint16_t* cells) {
+    const int s = g.s, n = 1 << s, h = g.h, width = g.width;
+    const int32_t u = g.u;
+    const int32_t total = width << s;  // samples along a row
+    // at[c], c = 0 .. h: the table's byte offset of the first sample at or right of tip
+    // column c. Each sample owns the columns from the one after the previous sample's up to
+    // its own (at least one, at most u / 4096 + 1): a few whole stores, no search.
+    scratch.sampleAt.resize(static_cast<size_t>(h) + 9);
+    uint32_t* at = scratch.sampleAt.data();
+    {
+        int64_t i = g.col0 >= 0 ? 0 : (-int64_t{g.col0} + u - 1) / u;  // the first sample right of column 0
+        int64_t pos = g.col0 + i * u;
+        int c = 0;
+        for (; i < total && c <= h; ++i, pos += u) {
+            const int last = static_cast<int>(std::min<int64_t>(pos >> 12, h));
+            const __m128i offset = _mm_set1_epi32(static_cast<int32_t>(i * 16));
+            for (int k = c; k <= last; k += 8) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(at + k), offset);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(at + k + 4), offset);
+            }
+            c = last + 1;
+        }
+        for (; c <= h; ++c) at[c] = static_cast<uint32_t>(total) * 16;
+    }
+    const int32_t inFirst = static_cast<int32_t>(at[0] / 16), inEnd = static_cast<int32_t>(at[h] / 16);
+    if (inFirst >= inEnd) {
+        std::fill(cells, cells + static_cast<size_t>(width) * g.height, uint16_t{0});
+        return;
+    }
+    // The pixels some sample of which reads the tip: those the table covers, all touched
+    // where their pixel row is.
+    const int pxLo = inFirst >> s, pxHi = ((inEnd - 1) >> s) + 1;
+    const size_t slots = (static_cast<size_t>(pxHi) << s) + 1;
+    if (scratch.sampleSteps.size() < slots * 8) scratch.sampleSteps.resize(slots * 8);  // zero between uses
+    uint16_t* table = scratch.sampleSteps.data();
+    char* base = reinterpret_cast<char*>(table);
+    const int32_t* rowSteps = tipRuns.rowSteps.data();
+    const uint32_t* steps = tipRuns.steps.data();
+    const __m128i shift = _mm_cvtsi32_si128(2 * s);
+    const __m128i zero = _mm_setzero_si128();
+    int64_t rowPos = g.row0;
+    for (int py0 = 0; py0 < g.height; py0 += 8) {
+        const int groupRows = std::min(8, g.height - py0);
+        alignas(16) uint16_t hit[8] = {};
+        for (int lane = 0; lane < groupRows; ++lane) {
+            char* d = base + lane * sizeof(uint16_t);
+            for (int k = 0; k < n; ++k, rowPos += u) {
+                const int64_t tr = rowPos >> 12;
+                if (static_cast<uint64_t>(tr) >= static_cast<uint64_t>(h)) continue;
+                hit[lane] = 0x100;
+                for (int q = rowSteps[tr]; q < rowSteps[tr + 1]; ++q) {
+                    const uint32_t step = steps[q];
+                    uint16_t* p = reinterpret_cast<uint16_t*>(d + at[step & 0xFFFF]);
+                    *p = static_cast<uint16_t>(*p + (step >> 16));
+                }
+            }
+        }
+        const __m128i rowHit = _mm_load_si128(reinterpret_cast<const __m128i*>(hit));
+        uint16_t* out = cells + static_cast<size_t>(py0) * width;
+        for (int r = 0; r < groupRows; ++r) {
+            uint16_t* row = out + static_cast<size_t>(r) * width;
+            std::fill(row, row + pxLo, uint16_t{0});
+            std::fill(row + pxHi, row + width, uint16_t{0});
+        }
+        // Eight pixels at a time, turned from a lane per row into a row per lane.
+        __m128i value = zero;
+        __m128i* dv = reinterpret_cast<__m128i*>(table) + (static_cast<size_t>(pxLo) << s);
+        for (int x = pxLo; x < pxHi; x += 8) {
+            const int m = std::min(8, pxHi - x);
+            __m128i block[8], rows[8];
+            for (int b = 0; b < m; ++b) {
+                __m128i sum = zero;
+                for (int i = 0; i < n; ++i, ++dv) {
+                    value = _mm_add_epi16(value, _mm_load_si128(dv));
+                    _mm_store_si128(dv, zero);
+                    sum = _mm_add_epi16(sum, value);
+                }
+                block[b] = _mm_or_si128(_mm_srl_epi16(sum, shift), rowHit);
+            }
+            for (int b = m; b < 8; ++b) block[b] = zero;
+            Transpose8(block, rows);
+            for (int r = 0; r < groupRows; ++r) {
+                uint16_t* o = out + static_cast<size_t>(r) * width + x;
+                if (m == 8) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), rows[r]);
+                } else {
+                    alignas(16) uint16_t part[8];
+                    _mm_store_si128(reinterpret_cast<__m128i*>(part), rows[r]);
+                    std::copy(part, part + m, o);
+                }
+            }
+        }
+        _mm_store_si128(dv, zero);  // the end of the last stretch
+    }
+}
+#endif
+
 // No rotation component across rows (sn == 0): sample row j reads one tip row, its samples
 // step along that row's columns. Each run of equal non-zero value in the row is met by a
 // stretch of consecutive samples, found from the sample index at which each tip column
 // begins; the stretch is added at once, times the number of sample rows of the pixel row
 // that read this tip row.
 void ShapeAxisRuns(const TipRuns& tipRuns, const DabGeometry& g, DabScratch& scratch, uint16_t* cells) {
+#if defined(__SSE2__)
+    if (g.u >= 4096) {
+        ShapeSparseSteps(tipRuns, g, scratch, cells);
+        return;
+    }
+#endif
     const int s = g.s, n = 1 << s;
     const int h = g.h;
     const int32_t u = g.u;
@@ -98,76 +209,6 @@ void ShapeAxisRuns(const TipRuns& tipRuns, const DabGeometry& g, DabScratch& scr
     const uint16_t* runEnd = tipRuns.runEnd.data();
     const uint8_t* runValue = tipRuns.runValue.data();
     const int32_t* rowRuns = tipRuns.rowRuns.data();
-#if defined(__SSE2__)
-    if (u >= 4096) {
-        // Samples no closer than texels: eight pixel rows at a time, one 16-bit lane each.
-        // Each run met by a sample row adds its value (times the sample rows reading its
-        // tip row) where its samples start and takes it off where they end, in a table
-        // of sample differences; walking the samples, a running sum gives each sample's
-        // sum down the pixel row and a second one the pixel's cell. All in wrapping 16-bit
-        // lanes: every true value on the way is a difference of two sums below 2^16.
-        const int pxLo = inFirst >> s, pxHi = ((inEnd - 1) >> s) + 1;
-        const size_t slots = (static_cast<size_t>(pxHi) << s) + 1;
-        scratch.sums.resize(slots * 8);
-        uint16_t* table = scratch.sums.data();
-        std::fill(table + (static_cast<size_t>(pxLo) << s) * 8, table + slots * 8, uint16_t{0});
-        const __m128i shift = _mm_cvtsi32_si128(2 * s);
-        alignas(16) uint16_t lanes[8];
-        for (int py0 = 0; py0 < g.height; py0 += 8) {
-            const int groupRows = std::min(8, g.height - py0);
-            for (int lane = 0; lane < 8; ++lane) lanes[lane] = 0;
-            for (int lane = 0; lane < groupRows; ++lane) {
-                const int py = py0 + lane;
-                uint16_t* d = table + lane;
-                if (rowStart[py] != rowStart[py + 1]) lanes[lane] = 0x100;
-                // Samples at least a texel apart read each tip row once (weight 1). A run
-                // that starts where the one before ends changes the value there by the
-                // difference: one entry instead of two.
-                for (int k = rowStart[py]; k < rowStart[py + 1]; ++k) {
-                    const int tr = rows.index[k];
-                    int32_t prevEnd = -1;
-                    uint16_t prevValue = 0;
-                    for (int q = rowRuns[tr]; q < rowRuns[tr + 1]; ++q) {
-                        const int32_t first = runFirst[q];
-                        if (first != prevEnd) {
-                            if (prevEnd >= 0) d[static_cast<size_t>(begin[prevEnd]) * 8] -= prevValue;
-                            prevValue = 0;
-                        }
-                        d[static_cast<size_t>(begin[first]) * 8] += static_cast<uint16_t>(runValue[q] - prevValue);
-                        prevEnd = runEnd[q];
-                        prevValue = runValue[q];
-                    }
-                    if (prevEnd >= 0) d[static_cast<size_t>(begin[prevEnd]) * 8] -= prevValue;
-                }
-            }
-            const __m128i rowHit = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
-            __m128i value = _mm_setzero_si128();
-            const __m128i zero = _mm_setzero_si128();
-            uint16_t* out = cells + static_cast<size_t>(py0) * g.width;
-            for (int r = 0; r < groupRows; ++r) {
-                std::fill(out + static_cast<size_t>(r) * g.width, out + static_cast<size_t>(r) * g.width + pxLo,
-                          uint16_t{0});
-                std::fill(out + static_cast<size_t>(r) * g.width + pxHi, out + static_cast<size_t>(r + 1) * g.width,
-                          uint16_t{0});
-            }
-            __m128i* dv = reinterpret_cast<__m128i*>(table) + (static_cast<size_t>(pxLo) << s);
-            for (int px = pxLo; px < pxHi; ++px) {
-                __m128i sum = zero;
-                for (int i = 0; i < (1 << s); ++i, ++dv) {
-                    value = _mm_add_epi16(value, _mm_loadu_si128(dv));
-                    _mm_storeu_si128(dv, zero);
-                    sum = _mm_add_epi16(sum, value);
-                }
-                sum = _mm_srl_epi16(sum, shift);
-                if (touched[px]) sum = _mm_or_si128(sum, rowHit);
-                _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sum);
-                for (int r = 0; r < groupRows; ++r) out[static_cast<size_t>(r) * g.width + px] = lanes[r];
-            }
-            _mm_storeu_si128(dv, zero);  // the end of the last stretch
-        }
-        return;
-    }
-#endif
     scratch.acc32.assign(static_cast<size_t>(g.width) + 3, 0u);
     scratch.diff.assign(static_cast<size_t>(g.width) + 3, 0u);
     uint32_t* acc = scratch.acc32.data() + 1;

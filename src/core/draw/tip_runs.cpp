@@ -33,6 +33,25 @@ bool BuildTipRuns(const GreyImage& tip, size_t maxRuns, TipRuns& runs) {
         }
     }
     runs.rowRuns[side] = static_cast<int32_t>(runs.runValue.size());
+    runs.rowSteps.assign(static_cast<size_t>(side) + 1, 0);
+    auto step = [&](int column, int delta) {
+        runs.steps.push_back(static_cast<uint32_t>(column) | static_cast<uint32_t>(delta) << 16);
+    };
+    for (int y = 0; y < side; ++y) {
+        runs.rowSteps[y] = static_cast<int32_t>(runs.steps.size());
+        int prevEnd = -1, prevValue = 0;
+        for (int32_t q = runs.rowRuns[y]; q < runs.rowRuns[y + 1]; ++q) {
+            if (runs.runFirst[q] != prevEnd && prevEnd >= 0) {
+                step(prevEnd, -prevValue);
+                prevValue = 0;
+            }
+            step(runs.runFirst[q], runs.runValue[q] - prevValue);
+            prevEnd = runs.runEnd[q];
+            prevValue = runs.runValue[q];
+        }
+        if (prevEnd >= 0) step(prevEnd, -prevValue);
+    }
+    runs.rowSteps[side] = static_cast<int32_t>(runs.steps.size());
     return true;
 }
 

@@ -19,10 +19,16 @@ struct TipRuns {
     std::vector<int32_t> rowRuns;
     std::vector<uint16_t> runFirst, runEnd;
     std::vector<uint8_t> runValue;
+    // The same rows as the columns where the value changes: row y's changes are
+    // rowSteps[y] .. rowSteps[y + 1] - 1, change k adding the signed 16-bit value in the
+    // high half of steps[k] at the column in its low half (runs side by side share one
+    // change; one load gives both).
+    std::vector<int32_t> rowSteps;
+    std::vector<uint32_t> steps;
 
     size_t Bytes() const {
-        return rowRuns.capacity() * sizeof(int32_t) + (runFirst.capacity() + runEnd.capacity()) * sizeof(uint16_t) +
-               runValue.capacity();
+        return (rowRuns.capacity() + rowSteps.capacity() + steps.capacity()) * sizeof(int32_t) +
+               (runFirst.capacity() + runEnd.capacity()) * sizeof(uint16_t) + runValue.capacity();
     }
 };
 
