@@ -242,7 +242,8 @@ TEST(Dab, SmallDabsSharingRowSumsMatchReference) {
 
 // A long stroke of ever different sizes never holds more than the cache's budget (the
 // tip's runs included), and still keeps shapes that come again. A shape is kept when it
-// comes a second time, so each dab is stamped twice to fill the cache.
+// comes a second time, and shapes are kept only while kept ones are used, so each dab is
+// stamped three times to fill the cache.
 TEST(Dab, ShapeCacheStaysWithinItsBudget) {
     const GreyImage disc = GreyImage::Disc(400);
     DabSetup t;
@@ -253,7 +254,7 @@ TEST(Dab, ShapeCacheStaysWithinItsBudget) {
         t.bp.dabAngle = k % 2 ? 30 : 0;
         // Sizes 2..20 px, each different, at ever different sub-pixel positions.
         const double d = 2 + k * 0.0018;
-        for (int twice = 0; twice < 2; ++twice) {
+        for (int stamp = 0; stamp < 3; ++stamp) {
             Dab(t.dc, 100.25 + (k % 700) + (k % 16) / 16.0, 300.5 + (k % 300) + (k / 16 % 16) / 16.0, d, 255);
             most = std::max(most, t.dc.dabCache.Bytes());
         }

@@ -56,7 +56,8 @@ void Dab(DrawContext& dc, double cx, double cy, double d, int opacity) {
     const DabShape* shape = nullptr;
     const bool clear = bp && bp->overwriteClear;
     DabKey key;
-    if (cache.Enabled()) {
+    const bool consult = cache.Consult();
+    if (consult) {
         key = DabKey{cache.TipPrint(tip), g.h, g.s, g.u, g.sn, g.col0, g.row0, g.width, g.height, clear};
         shape = cache.Find(key);
     }
@@ -69,7 +70,7 @@ void Dab(DrawContext& dc, double cx, double cy, double d, int opacity) {
         else
             ComputeDabShape(tip, nullptr, cache.Blocks(tip), g, scratch, scratch.shape, clear);
         shape = &scratch.shape;
-        if (cache.Enabled() && cache.SeenBefore(key))
+        if (consult && cache.SeenBefore(key))
             if (const DabShape* kept = cache.Insert(key, scratch.shape)) shape = kept;
     }
 

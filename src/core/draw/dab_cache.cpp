@@ -1,5 +1,6 @@
 #include "draw/dab_cache.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "image/grey_image.h"
@@ -34,6 +35,7 @@ const DabShape* DabCache::Find(const DabKey& key) {
     if (found == index_.end()) return nullptr;
     auto it = found->second;
     if (it != entries_.begin()) entries_.splice(entries_.begin(), entries_, it);
+    credit_ = std::min(credit_ + 4, -kCreditFloor);
     return &it->shape;
 }
 
@@ -49,6 +51,10 @@ bool DabCache::SeenBefore(const DabKey& key) {
 
 const DabShape* DabCache::Insert(const DabKey& key, const DabShape& shape) {
     if (!enabled_) return nullptr;
+    if (--credit_ < kCreditFloor) {
+        credit_ = 0;
+        rest_ = kRestDabs;
+    }
     DabShape copy = shape;  // capacities equal to the sizes
     const size_t size = EntryBytes(copy);
     if (size > kMaxBytes / 2) return nullptr;

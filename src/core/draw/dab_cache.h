@@ -87,6 +87,8 @@ public:
     bool Enabled() const { return enabled_; }
     // Drops the kept shapes (the tip's runs stay: they belong to the tip, not to a stroke).
     void Clear() {
+        credit_ = 0;
+        rest_ = 0;
         entries_.clear();
         index_.clear();
         bytes_ = 0;
@@ -113,6 +115,17 @@ public:
     }
 
     DabScratch& Scratch() { return scratch_; }
+
+    // Whether the next dab should look for its shape and keep it. False while kept shapes
+    // have seldom been coming back (each kept one is a copy and allocations, each dab a
+    // lookup; under a pen whose size keeps changing few are ever used): the dabs then skip
+    // the cache altogether for a while, and afterwards it is tried again.
+    bool Consult() {
+        if (!enabled_) return false;
+        if (rest_ == 0) return true;
+        --rest_;
+        return false;
+    }
 
     // Fingerprint of the tip's size and bytes (remembered while the tip stays the same).
     uint64_t TipPrint(const GreyImage& tip);
@@ -176,6 +189,11 @@ private:
     uint64_t tipBlocksPrint_ = 0;
     bool tipBlocksKnown_ = false;  // tipBlocks_ belong to the tip of print tipBlocksPrint_
     bool tipBlocksValid_ = false;  // and that tip has them
+    // Kept shapes used (each counting four) minus shapes kept, and the dabs left to skip
+    // the cache.
+    static constexpr int kCreditFloor = -64, kRestDabs = 1024;
+    int credit_ = 0;
+    int rest_ = 0;
     int valueKey_ = -1;
     int16_t values_[512] = {};
     DabScratch scratch_;
