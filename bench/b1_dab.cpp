@@ -3,7 +3,9 @@
 // Warm: the layer's tiles exist from the previous pass; cold: a fresh layer (tiles are
 // allocated as the dabs reach them); pressure: warm, the diameter of dab i of n following
 // D x (0.55 + 0.45 sin(0.1 i)) as under a pen, so that consecutive dabs differ in size (the
-// peer gets the same radii; our shape cache starts each pass empty). Our dabs use the default 400 x 400 disc tip, the
+// peer gets the same radii; our shape cache starts each pass empty); turning: as pressure, and
+// the angle of dab i is (37 i) mod 360 degrees, as a brush with a random angle or one that
+// follows the stroke turns from dab to dab. Our dabs use the default 400 x 400 disc tip, the
 // Overlay draw type, opacity 255 and no undo capture (the peer keeps none either).
 #include <benchmark/benchmark.h>
 
@@ -34,11 +36,12 @@ constexpr double kX0 = 256.5, kY0 = 448.5, kX1 = 3840.5, kY1 = 575.5;
 
 struct DabPos {
     double x, y, d;
+    int angle;
 };
 
 // Dabs at spacing D/4 from the start: floor(length / spacing) of them, of diameter D or,
 // with pressure, of the diameter the pressure curve gives each.
-std::vector<DabPos> LineDabs(double d, bool pressure) {
+std::vector<DabPos> LineDabs(double d, int angle, bool pressure, bool turning) {
     const double dx = kX1 - kX0, dy = kY1 - kY0;
     const double len = std::sqrt(dx * dx + dy * dy);
     const double spacing = d / 4;
@@ -46,7 +49,8 @@ std::vector<DabPos> LineDabs(double d, bool pressure) {
     std::vector<DabPos> v;
     for (int k = 0; k < count; ++k) {
         const double t = k * spacing / len;
-        v.push_back({kX0 + t * dx, kY0 + t * dy, pressure ? d * (0.55 + 0.45 * std::sin(k * 0.1)) : d});
+        v.push_back({kX0 + t * dx, kY0 + t * dy, pressure ? d * (0.55 + 0.45 * std::sin(k * 0.1)) : d,
+                     turning ? 37 * k % 360 : angle});
     }
     return v;
 }
@@ -61,7 +65,7 @@ struct Painter {
     BrushParams bp;
     DrawContext dc;
 
-    Painter(int angle, bool cache) {
+    explicit Painter(bool cache) {
         layer.Init(kLayerW, kLayerH);
         dc.canvasWidth = kLayerW;
         dc.canvasHeight = kLayerH;
@@ -70,16 +74,18 @@ struct Painter {
         dc.brushShape = &DefaultTip();
         dc.drawType = DrawType::Overlay;
         dc.dabCache.SetEnabled(cache);
-        bp.dabAngle = angle;
     }
     void Line(const std::vector<DabPos>& dabs) {
-        for (const DabPos& p : dabs) Dab(dc, p.x, p.y, p.d, 255);
+        for (const DabPos& p : dabs) {
+            bp.dabAngle = p.angle;
+            Dab(dc, p.x, p.y, p.d, 255);
+        }
     }
 };
 
-void NiboraDabs(benchmark::State& state, double d, int angle, bool warm, bool cache, bool pressure) {
-    const std::vector<DabPos> dabs = LineDabs(d, pressure);
-    auto painter = std::make_unique<Painter>(angle, cache);
+void NiboraDabs(benchmark::State& state, double d, int angle, bool warm, bool cache, bool pressure, bool turning) {
+    const std::vector<DabPos> dabs = LineDabs(d, angle, pressure, turning);
+    auto painter = std::make_unique<Painter>(cache);
     if (warm) painter->Line(dabs);
     for (auto _ : state) {
         if (!warm || pressure) {
@@ -108,15 +114,15 @@ void NiboraDabs(benchmark::State& state, double d, int angle, bool warm, bool ca
 }
 
 #ifdef HAVE_LIBMYPAINT
-void MyPaintDabs(benchmark::State& state, double d, int angle, bool warm, bool pressure) {
-    const std::vector<DabPos> dabs = LineDabs(d, pressure);
+void MyPaintDabs(benchmark::State& state, double d, int angle, bool warm, bool pressure, bool turning) {
+    const std::vector<DabPos> dabs = LineDabs(d, angle, pressure, turning);
     MyPaintFixedTiledSurface* surface = mypaint_fixed_tiled_surface_new(kLayerW, kLayerH);
     auto line = [&](MyPaintSurface* s) {
         mypaint_surface_begin_atomic(s);
         for (const DabPos& p : dabs)
             mypaint_surface_draw_dab(s, static_cast<float>(p.x), static_cast<float>(p.y),
                                      static_cast<float>(p.d / 2), 0.f, 0.f, 0.f, 1.f, 1.f, 1.f, 1.f,
-                                     static_cast<float>(angle), 0.f, 0.f);
+                                     static_cast<float>(p.angle), 0.f, 0.f);
         MyPaintRectangle roi;
         mypaint_surface_end_atomic(s, &roi);
     };
@@ -138,23 +144,27 @@ void MyPaintDabs(benchmark::State& state, double d, int angle, bool warm, bool p
 
 int Register() {
     for (double d : {3.0, 20.0, 100.0, 400.0}) {
-        for (int angle : {0, 30}) {
+        for (int angle : {0, 30, -1}) {
             for (const char* kind : {"warm", "cold", "pressure"}) {
-                const bool warm = kind[0] != 'c', pressure = kind[0] == 'p';
+                const bool warm = kind[0] != 'c', pressure = kind[0] == 'p', turning = angle < 0;
+                if (turning && !pressure) continue;
                 char variant[64];
-                std::snprintf(variant, sizeof variant, "D%d_a%d_%s", static_cast<int>(d), angle, kind);
+                if (turning)
+                    std::snprintf(variant, sizeof variant, "D%d_turning", static_cast<int>(d));
+                else
+                    std::snprintf(variant, sizeof variant, "D%d_a%d_%s", static_cast<int>(d), angle, kind);
                 const std::string base = std::string("B1_dab/") + variant;
                 benchmark::RegisterBenchmark((base + "/nibora").c_str(), [=](benchmark::State& s) {
-                    NiboraDabs(s, d, angle, warm, true, pressure);
+                    NiboraDabs(s, d, angle, warm, true, pressure, turning);
                 })->Unit(benchmark::kMicrosecond);
 #ifdef HAVE_LIBMYPAINT
                 benchmark::RegisterBenchmark((base + "/mypaint").c_str(), [=](benchmark::State& s) {
-                    MyPaintDabs(s, d, angle, warm, pressure);
+                    MyPaintDabs(s, d, angle, warm, pressure, turning);
                 })->Unit(benchmark::kMicrosecond);
 #endif
                 // The same without reusing dab shapes: every dab computed from the tip.
                 benchmark::RegisterBenchmark((std::string("B1_dab_uncached/") + variant + "/nibora").c_str(),
-                                             [=](benchmark::State& s) { NiboraDabs(s, d, angle, warm, false, pressure); })
+                                             [=](benchmark::State& s) { NiboraDabs(s, d, angle, warm, false, pressure, turning); })
                     ->Unit(benchmark::kMicrosecond);
             }
         }
