@@ -1,7 +1,8 @@
 // Upright dabs (angle 0 and 180): every coverage cell, the touched bit included, against
-// the plain reading of the arithmetic, through each way of summing them (kept row sums,
-// changes along tip rows met by sparse samples, runs, the tip read sample by sample), one
-// set of work buffers carried from dab to dab as under a pen.
+// the plain reading of the arithmetic, and each row's span of cells that are not 0,
+// through each way of summing them (kept row sums, changes along tip rows met by sparse
+// samples, runs, the tip read sample by sample), one set of work buffers carried from dab
+// to dab as under a pen.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -83,6 +84,11 @@ TEST(DabUpright, CellsMatchReference) {
                     ASSERT_EQ(shape.cells[i], ref.level[i] | (ref.touched[i] ? 0x100 : 0))
                         << "tip " << tip.Width() << " d=" << d << " angle=" << angle << " centre " << cx << ","
                         << cy << " at " << px << "," << py;
+                    // Each row's span holds every cell that is not 0 (the dab writes only it).
+                    const bool inSpan = px >= shape.rowLo[py] && px < shape.rowHi[py];
+                    ASSERT_TRUE(inSpan || shape.cells[i] == 0)
+                        << "tip " << tip.Width() << " d=" << d << " at " << px << "," << py << " outside "
+                        << shape.rowLo[py] << ".." << shape.rowHi[py];
                 }
         }
     }

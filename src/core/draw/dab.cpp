@@ -16,12 +16,14 @@ void ComputeDabShape(const GreyImage& tip, const TipRuns* tipRuns, const TipBloc
     out.width = g.width;
     out.height = g.height;
     out.cells.resize(static_cast<size_t>(g.width) * g.height);
-    if (g.sn == 0)
-        ShapeUpright(tip.Data(), tipRuns, g, scratch, out.cells.data());
-    else
-        ShapeRotated(tip.Data(), tipBlocks, g, exactTouched, scratch, out.cells.data());
     out.rowLo.resize(g.height);
     out.rowHi.resize(g.height);
+    if (g.sn == 0) {
+        if (ShapeUpright(tip.Data(), tipRuns, g, scratch, out.cells.data(), out.rowLo.data(), out.rowHi.data()))
+            return;
+    } else {
+        ShapeRotated(tip.Data(), tipBlocks, g, exactTouched, scratch, out.cells.data());
+    }
     for (int py = 0; py < g.height; ++py) {
         const uint16_t* row = out.cells.data() + static_cast<size_t>(py) * g.width;
         int lo = 0, hi = g.width;

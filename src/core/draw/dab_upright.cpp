@@ -53,7 +53,10 @@ inline void FinishCells(int s, int width, uint32_t* acc, uint32_t* diff, const u
 // walking the samples, a running sum gives each sample's sum down its pixel row and a
 // second one each pixel's cell. All in wrapping 16-bit lanes: every true value on the way
 // is a difference of two sums below 2^16.
-void ShapeSparseSteps(const TipRuns& tipRuns, const DabGeometry& g, DabScratch& scratch, uint16_t* cells) {
+// Each row's cells that are not 0 go to rowLo and rowHi: all those the table covers when
+// a sample row of the pixel row reads the tip (they are touched), none otherwise.
+void ShapeSparseSteps(const TipRuns& tipRuns, const DabGeometry& g, DabScratch& scratch, uint16_t* cells,
+                      int32_t* rowLo, int32_t* rowHi) {
     const int s = g.s, n = 1 << s, h = g.h, width = g.width;
     const int32_t u = g.u;
     const int32_t total = width << s;  // samples along a row
@@ -80,6 +83,8 @@ void ShapeSparseSteps(const TipRuns& tipRuns, const DabGeometry& g, DabScratch& 
     const int32_t inFirst = static_cast<int32_t>(at[0] / 16), inEnd = static_cast<int32_t>(at[h] / 16);
     if (inFirst >= inEnd) {
         std::fill(cells, cells + static_cast<size_t>(width) * g.height, uint16_t{0});
+        std::fill(rowLo, rowLo + g.height, 0);
+        std::fill(rowHi, rowHi + g.height, 0);
         return;
     }
     // The pixels some sample of which reads the tip: those the table covers, all touched
@@ -109,6 +114,10 @@ void ShapeSparseSteps(const TipRuns& tipRuns, const DabGeometry& g, DabScratch& 
                     *p = static_cast<uint16_t>(*p + (step >> 16));
                 }
             }
+        }
+        for (int lane = 0; lane < groupRows; ++lane) {
+            rowLo[py0 + lane] = hit[lane] ? pxLo : 0;
+            rowHi[py0 + lane] = hit[lane] ? pxHi : 0;
         }
         const __m128i rowHit = _mm_load_si128(reinterpret_cast<const __m128i*>(hit));
         uint16_t* out = cells + static_cast<size_t>(py0) * width;
@@ -156,12 +165,6 @@ void ShapeSparseSteps(const TipRuns& tipRuns, const DabGeometry& g, DabScratch& 
 // begins; the stretch is added at once, times the number of sample rows of the pixel row
 // that read this tip row.
 void ShapeAxisRuns(const TipRuns& tipRuns, const DabGeometry& g, DabScratch& scratch, uint16_t* cells) {
-#if defined(__SSE2__)
-    if (g.u >= 4096) {
-        ShapeSparseSteps(tipRuns, g, scratch, cells);
-        return;
-    }
-#endif
     const int s = g.s, n = 1 << s;
     const int h = g.h;
     const int32_t u = g.u;
@@ -438,13 +441,21 @@ bool UseRuns(const TipRuns* tipRuns, const DabGeometry& g) {
 
 }  // namespace
 
-void ShapeUpright(const uint8_t* tip, const TipRuns* tipRuns, const DabGeometry& g, DabScratch& scratch,
-                  uint16_t* cells) {
-    if (ShapeFromRowSums(tip, tipRuns, g, scratch, cells)) return;
-    if (UseRuns(tipRuns, g))
-        ShapeAxisRuns(*tipRuns, g, scratch, cells);
-    else
+bool ShapeUpright(const uint8_t* tip, const TipRuns* tipRuns, const DabGeometry& g, DabScratch& scratch,
+                  uint16_t* cells, int32_t* rowLo, int32_t* rowHi) {
+    if (ShapeFromRowSums(tip, tipRuns, g, scratch, cells)) return false;
+    if (!UseRuns(tipRuns, g)) {
         ShapeAxisAligned(tip, g, scratch, cells);
+        return false;
+    }
+#if defined(__SSE2__)
+    if (g.u >= 4096) {
+        ShapeSparseSteps(*tipRuns, g, scratch, cells, rowLo, rowHi);
+        return true;
+    }
+#endif
+    ShapeAxisRuns(*tipRuns, g, scratch, cells);
+    return false;
 }
 
 }  // namespace nibora

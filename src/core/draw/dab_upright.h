@@ -10,8 +10,10 @@ namespace nibora {
 
 struct TipRuns;
 
-// TipRuns: the tip's rows as runs (draw/tip_runs.h), or null when there are none.
-void ShapeUpright(const uint8_t* tip, const TipRuns* tipRuns, const DabGeometry& g, DabScratch& scratch,
-                  uint16_t* cells);
+// TipRuns: the tip's rows as runs (draw/tip_runs.h), or null when there are none. True
+// when the way of summing also gave each row's cells that are not 0 (from rowLo[py] to
+// rowHi[py] - 1, as in DabShape); false when they are still to be found.
+bool ShapeUpright(const uint8_t* tip, const TipRuns* tipRuns, const DabGeometry& g, DabScratch& scratch,
+                  uint16_t* cells, int32_t* rowLo, int32_t* rowHi);
 
 }  // namespace nibora
