@@ -11,9 +11,11 @@
 #include "draw/brush_params.h"
 #include "draw/dab.h"
 #include "draw/dab_geometry.h"
+#include "draw/dab_rotated.h"
 #include "draw/draw_context.h"
 #include "draw/random.h"
 #include "draw/tip_blocks.h"
+#include "draw/tip_lines.h"
 #include "image/grey_image.h"
 #include "image/tile_image.h"
 
@@ -40,25 +42,31 @@ GreyImage PatchyTip(int side, uint32_t seed) {
 
 // With exactTouched every cell equals the reference's, touched bit included; without, the
 // touched bit may be off where the reference has it (never on where it has not).
+void ExpectCellsMatch(const GreyImage& tip, double cx, double cy, double d, int angle, bool exactTouched,
+                      const DabGeometry& g, const uint16_t* cells) {
+    const RefDab ref = ReferenceDab(tip, cx, cy, d, angle);
+    ASSERT_EQ(g.width, ref.w);
+    ASSERT_EQ(g.height, ref.h);
+    for (int py = 0; py < ref.h; ++py)
+        for (int px = 0; px < ref.w; ++px) {
+            const int k = py * ref.w + px;
+            const int touched = ref.touched[k] && (exactTouched || (cells[k] & 0x100)) ? 0x100 : 0;
+            ASSERT_EQ(cells[k], ref.level[k] | touched) << "tip " << tip.Width() << " d=" << d << " angle=" << angle
+                                                        << " centre " << cx << "," << cy << " at " << px << "," << py;
+        }
+}
+
 void ExpectCellsMatch(const GreyImage& tip, const TipBlocks* blocks, double cx, double cy, double d, int angle,
                       bool exactTouched, DabScratch& scratch) {
     DabGeometry g;
-    const RefDab ref = ReferenceDab(tip, cx, cy, d, angle);
     if (!ComputeDabGeometry(cx, cy, d, angle, tip.Width(), g)) {
+        const RefDab ref = ReferenceDab(tip, cx, cy, d, angle);
         ASSERT_EQ(ref.w * ref.h, 0);
         return;
     }
     DabShape shape;
     ComputeDabShape(tip, nullptr, blocks, g, scratch, shape, exactTouched);
-    ASSERT_EQ(shape.width, ref.w);
-    ASSERT_EQ(shape.height, ref.h);
-    for (int py = 0; py < ref.h; ++py)
-        for (int px = 0; px < ref.w; ++px) {
-            const int k = py * ref.w + px;
-            const int touched = ref.touched[k] && (exactTouched || (shape.cells[k] & 0x100)) ? 0x100 : 0;
-            ASSERT_EQ(shape.cells[k], ref.level[k] | touched) << "tip " << tip.Width() << " d=" << d << " angle=" << angle
-                                            << " centre " << cx << "," << cy << " at " << px << "," << py;
-        }
+    ExpectCellsMatch(tip, cx, cy, d, angle, exactTouched, g, shape.cells.data());
 }
 
 // Seeded random turned dabs over all three sampling scales (0.3 .. 150 px), centres
@@ -83,6 +91,75 @@ TEST(DabRotated, CellsMatchReference) {
             ExpectCellsMatch(tip, mapped ? &blocks : nullptr, cx, cy, d, angle, k % 2 == 0, scratch);
         }
     }
+}
+
+// A ring: lines through it cross two stretches of 255 with 0 between, which the cut lines
+// keep as stretches of their own.
+GreyImage RingTip(int side) {
+    GreyImage g = GreyImage::Disc(side);
+    const GreyImage inner = GreyImage::Disc(side / 2);
+    const int o = (side - side / 2) / 2;
+    for (int y = 0; y < side / 2; ++y)
+        for (int x = 0; x < side / 2; ++x) g.Row(y + o)[x + o] = static_cast<uint8_t>(255 - inner.Row(y)[x]);
+    return g;
+}
+
+// The cut lines alone, sample row by sample row and eight rows at a time, over the sizes
+// they serve (8 x 8 and 16 x 16 samples a pixel): the disc (lines of the common form),
+// patches of noise (many stretches) and a ring (two stretches of 255 a line). Random
+// angles cut the lines anew for each dab.
+TEST(DabRotated, CutLinesMatchReference) {
+    const GreyImage tips[] = {GreyImage::Disc(400), PatchyTip(90, 3), RingTip(300)};
+    for (const GreyImage& tip : tips) {
+        TipBlocks blocks;
+        BuildTipBlocks(tip, blocks);
+        DabScratch scratch;
+        Random r(tip.Width() + 5);
+        bool served = false;
+        for (int k = 0; k < 40; ++k) {
+            const double d = 0.5 + 50 * r.Rand01();
+            int angle = r.RandInt(1, 359);
+            if (angle % 90 == 0) ++angle;
+            const double cx = 200 + r.Rand01() * 50, cy = 200 + r.Rand01() * 50;
+            DabGeometry g;
+            ASSERT_TRUE(ComputeDabGeometry(cx, cy, d, angle, tip.Width(), g));
+            TipLines lines;
+            ASSERT_TRUE(BuildTipLines(blocks, angle, size_t{1} << 20, lines));
+            for (bool simd : {false, true}) {
+                std::vector<uint16_t> cells(static_cast<size_t>(g.width) * g.height, 0xFFFF);
+                if (!ShapeRotatedLines(lines, g, k % 2 == 0, simd, scratch, cells.data())) continue;
+                served = true;
+                ExpectCellsMatch(tip, cx, cy, d, angle, k % 2 == 0, g, cells.data());
+            }
+        }
+        EXPECT_TRUE(served) << "tip " << tip.Width();
+    }
+}
+
+// Through the dab's own choice: a tip is cut only once dabs keep to one angle, and from
+// then on those dabs come from the lines, cell for cell as before.
+TEST(DabRotated, DabsKeepingToOneAngleUseCutLines) {
+    const GreyImage tip = GreyImage::Disc(400);
+    TipBlocks blocks;
+    BuildTipBlocks(tip, blocks);
+    DabScratch scratch;
+    Random r(17);
+    const int turning = 10, built = turning + kTipLinesAfterDabs - 1;  // the dab that cuts the tip
+    for (int k = 0; k < built + 8; ++k) {
+        const int angle = k < turning ? 1 + 37 * k % 89 : 30;
+        const double d = 2 + 30 * r.Rand01(), cx = 200 + r.Rand01() * 50, cy = 200 + r.Rand01() * 50;
+        if (k < built - 4) {
+            DabGeometry g;
+            ASSERT_TRUE(ComputeDabGeometry(cx, cy, d, angle, tip.Width(), g));
+            DabShape shape;
+            ComputeDabShape(tip, nullptr, &blocks, g, scratch, shape, false);
+        } else {
+            ExpectCellsMatch(tip, &blocks, cx, cy, d, angle, k % 2 == 0, scratch);
+        }
+        ASSERT_EQ(blocks.lines.valid, k >= built) << k;
+    }
+    EXPECT_TRUE(blocks.lines.valid);
+    EXPECT_EQ(blocks.lines.angle, 30);
 }
 
 // The clearing draw type writes 0 where a pixel was touched but sums to 0; pixels no

@@ -1,16 +1,22 @@
 #include "draw/dab_rotated.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 namespace nibora {
 
 namespace {
 
+// Stretches a tip's cut lines may take (6 bytes each) before they are given up for it.
+constexpr size_t kMaxLineStretches = size_t{1} << 17;
 
 // floor(a / b) for b != 0, given 1 / b. The quotient is estimated in floating point (a
 // hardware integer division costs several times more, and this runs four times for every
@@ -233,7 +239,7 @@ struct BlockWalk {
     // Texels outside the tip read the frame's 0; kInside: the texel is known to lie in the
     // tip or its frame.
     template <bool kInside>
-    uint32_t Read(int32_t c, int32_t r) const {
+    __attribute__((always_inline)) uint32_t Read(int32_t c, int32_t r) const {
         if constexpr (kInside) return map[(r >> 12) * stride + (c >> 12)] & 0xFF;
         const int tc = std::clamp(c >> 12, -1, h), tr = std::clamp(r >> 12, -1, h);
         return map[tr * stride + tc] & 0xFF;
@@ -243,17 +249,7 @@ struct BlockWalk {
     // all of them miss the tip), or -1 when they may differ.
     template <bool kInside = false>
     int BoxValue(int cMin, int cMax, int rMin, int rMax) const {
-        if constexpr (!kInside) {
-            cMin = std::max(cMin, -1);
-            rMin = std::max(rMin, -1);
-            cMax = std::min(cMax, h);
-            rMax = std::min(rMax, h);
-            if (cMin > cMax || rMin > rMax) return 0;
-        }
-        const int span = std::max(cMax - cMin, rMax - rMin);
-        const int at = rMin * stride + cMin;
-        const int e = map[at];
-        return (e >> 8) > span ? (e & 0xFF) : -1;
+        return UniformBoxValue<kInside>(map, stride, h, cMin, cMax, rMin, rMax);
     }
 
     // The sum over the block; kInside: all its samples are known to fall in the tip or its
@@ -377,7 +373,278 @@ void ShapeBlocks(const BlockWalk& w, const DabGeometry& g, uint16_t* cells) {
     }
 }
 
+// The dab angle in whole degrees that steps (u, sn) come from.
+int StepAngle(int32_t u, int32_t sn) {
+    const double a = std::atan2(-static_cast<double>(sn), static_cast<double>(u)) * (180 / 3.14159265358979323846);
+    const int d = static_cast<int>(std::lround(a)) % 360;
+    return d < 0 ? d + 360 : d;
+}
+
+// ceil(x) brought into [0, hi].
+inline int CeilWithin(double x, int hi) {
+    x = x < 0 ? 0 : (x > hi ? hi : x);
+    const int i = static_cast<int>(x);
+    return i + (i < x);
+}
+
+// The sample indices where the four stretches of a band of the common form end (draw/
+// tip_lines.h): ceil(base + ends[k] cellSamples), brought into [0, columns].
+inline void CommonBandBounds(const float* ends, float base, float cellSamples, int columns, int* out) {
+#if defined(__SSE2__)
+    __m128 x = _mm_add_ps(_mm_set1_ps(base), _mm_mul_ps(_mm_loadu_ps(ends), _mm_set1_ps(cellSamples)));
+    x = _mm_min_ps(_mm_max_ps(x, _mm_setzero_ps()), _mm_set1_ps(static_cast<float>(columns)));
+    const __m128i t = _mm_cvttps_epi32(x);
+    // One more where the truncation fell short (the comparison's all-ones is -1).
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_sub_epi32(t, _mm_castps_si128(_mm_cmplt_ps(_mm_cvtepi32_ps(t), x))));
+#else
+    for (int k = 0; k < 4; ++k) {
+        const float x = std::min(std::max(base + ends[k] * cellSamples, 0.f), static_cast<float>(columns));
+        const int t = static_cast<int>(x);
+        out[k] = t + (static_cast<float>(t) < x);
+    }
+#endif
+}
+
+// Every sample row is a line along the tip's cut lines (draw/tip_lines.h), within one band
+// of them: its samples in a stretch of one value are counted, those in a stretch where
+// values change are read. Counts reach the pixels through their first and last pixel and a
+// running difference for the pixels they fill whole.
+template <int S>
+struct LinesDab {
+    static constexpr int kReadAhead = 2;  // samples of a changing stretch read without a branch each
+    const TipLines* lines = nullptr;
+    const uint8_t* texels = nullptr;  // texel (0, 0) of the framed texels
+    int stride = 0, h = 0, columns = 0;
+    int32_t col0 = 0, row0 = 0, u = 0, sn = 0;
+    // Sample row j lies in band (bandAt0 + j bandAtJ) and reaches cell 0 at sample index
+    // (base0 + j baseJ); one cell is cellSamples samples.
+    double bandAt0 = 0, bandAtJ = 0, base0 = 0, baseJ = 0, cellSamples = 0;
+    uint32_t* acc = nullptr;
+    uint32_t* diff = nullptr;
+
+    // Adds value v for the samples [i0, i1), without branches on where they fall: an empty
+    // stretch adds 0, a stretch within one pixel nothing through the differences.
+    __attribute__((always_inline)) void AddUniform(uint32_t v, int i0, int i1) const {
+        const int p0 = i0 >> S, p1 = std::max(p0, (i1 - 1) >> S);
+        const uint32_t far = p1 > p0;
+        acc[p0] += v * static_cast<uint32_t>(std::min(i1, (p0 + 1) << S) - i0);
+        acc[p1] += v * far * static_cast<uint32_t>(i1 - (p1 << S));
+        diff[p0 + 1] += (v << S) * far;
+        diff[p1] -= (v << S) * far;
+    }
+    __attribute__((always_inline)) uint32_t Read(int32_t c, int32_t r) const {
+        return texels[std::clamp(r >> 12, -1, h) * stride + std::clamp(c >> 12, -1, h)];
+    }
+    // Reads the samples [i0, i1) of the row starting at (c0, r0); positions are clamped to
+    // the frame (the stretches where values change lie within a few texels of the tip).
+    void ReadChanging(int32_t c0, int32_t r0, int i0, int i1) const {
+        int32_t c = c0 + i0 * u, r = r0 + i0 * sn;
+        for (int k = 0; k < kReadAhead; ++k, c += u, r += sn) acc[(i0 + k) >> S] += Read(c, r) & (i0 + k < i1 ? 0xFFu : 0u);
+        for (int i = i0 + kReadAhead; i < i1; ++i, c += u, r += sn) acc[i >> S] += Read(c, r);
+    }
+    void Row(int j) const {
+        const double bandAt = bandAt0 + j * bandAtJ;
+        if (!(bandAt >= 0 && bandAt < lines->bands)) return;
+        const int band = static_cast<int>(bandAt);
+        const int32_t c0 = col0 - j * sn, r0 = row0 + j * u;
+        const double base = base0 + j * baseJ;
+        const int common = lines->bandValue[band];
+        if (common >= 0) {
+            int ends[4];
+            CommonBandBounds(lines->bandEnds.data() + 4 * static_cast<size_t>(band), static_cast<float>(base),
+                             static_cast<float>(cellSamples), columns, ends);
+            ReadChanging(c0, r0, ends[0], ends[1]);
+            AddUniform(static_cast<uint32_t>(common), ends[1], ends[2]);
+            ReadChanging(c0, r0, ends[2], ends[3]);
+            return;
+        }
+        int i0 = CeilWithin(base, columns);
+        for (int q = lines->bandStart[band], qEnd = lines->bandStart[band + 1]; q < qEnd; ++q) {
+            const int i1 = CeilWithin(base + lines->stretchEnd[q] * cellSamples, columns);
+            const int v = lines->stretchValue[q];
+            if (v > 0)
+                AddUniform(static_cast<uint32_t>(v), i0, i1);
+            else if (v < 0)
+                ReadChanging(c0, r0, i0, i1);
+            i0 = i1;
+        }
+    }
+};
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define NIBORA_LINES_AVX2 1
+// Eight sample rows from j0 at once, as LinesDab::Row does each (the same stretches, so the
+// same sums); returns the lanes whose band is not of the common form, left to Row.
+// a + j b for the eight rows j, worked out in double and kept in float.
+__attribute__((target("avx2"))) inline __m256 EightLinear(__m256d jLo, __m256d jHi, double a, double b) {
+    const __m256d av = _mm256_set1_pd(a), bv = _mm256_set1_pd(b);
+    const __m128 lo = _mm256_cvtpd_ps(_mm256_add_pd(av, _mm256_mul_pd(jLo, bv)));
+    const __m128 hi = _mm256_cvtpd_ps(_mm256_add_pd(av, _mm256_mul_pd(jHi, bv)));
+    return _mm256_set_m128(hi, lo);
+}
+
+template <int S>
+__attribute__((target("avx2"))) unsigned EightRows(const LinesDab<S>& d, int j0) {
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i jv = _mm256_add_epi32(_mm256_set1_epi32(j0), lane);
+    const __m256d jLo = _mm256_cvtepi32_pd(_mm256_castsi256_si128(jv));
+    const __m256d jHi = _mm256_cvtepi32_pd(_mm256_extracti128_si256(jv, 1));
+    const __m256 bandAt = EightLinear(jLo, jHi, d.bandAt0, d.bandAtJ);
+    const __m256 inRange = _mm256_and_ps(_mm256_cmp_ps(bandAt, _mm256_setzero_ps(), _CMP_GE_OQ),
+                                         _mm256_cmp_ps(bandAt, _mm256_set1_ps(static_cast<float>(d.lines->bands)), _CMP_LT_OQ));
+    const __m256i band = _mm256_and_si256(_mm256_cvttps_epi32(bandAt), _mm256_castps_si256(inRange));
+    const __m256i value = _mm256_mask_i32gather_epi32(_mm256_set1_epi32(-1), d.lines->bandValue32.data(), band,
+                                                       _mm256_castps_si256(inRange), 4);
+    // Lanes that add nothing here: out of range, or left to Row.
+    const __m256 common = _mm256_and_ps(inRange, _mm256_castsi256_ps(_mm256_cmpgt_epi32(value, _mm256_set1_epi32(-1))));
+    const unsigned left = static_cast<unsigned>(_mm256_movemask_ps(_mm256_andnot_ps(common, inRange)));
+    const __m256 base = EightLinear(jLo, jHi, d.base0, d.baseJ);
+    const __m256 cell = _mm256_set1_ps(static_cast<float>(d.cellSamples));
+    const __m256 top = _mm256_set1_ps(static_cast<float>(d.columns));
+    const __m256i band4 = _mm256_slli_epi32(band, 2);
+    __m256i ends[4];
+    for (int k = 0; k < 4; ++k) {
+        const __m256 e = _mm256_mask_i32gather_ps(_mm256_setzero_ps(), d.lines->bandEnds.data() + k, band4, common, 4);
+        __m256 x = _mm256_add_ps(base, _mm256_mul_ps(e, cell));
+        x = _mm256_min_ps(_mm256_max_ps(x, _mm256_setzero_ps()), top);
+        const __m256i t = _mm256_cvttps_epi32(x);
+        // Lanes that add nothing get empty stretches at 0.
+        ends[k] = _mm256_and_si256(_mm256_sub_epi32(t, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(t), x, _CMP_LT_OQ))),
+                                   _mm256_castps_si256(common));
+    }
+    const __m256i c0 = _mm256_sub_epi32(_mm256_set1_epi32(d.col0), _mm256_mullo_epi32(jv, _mm256_set1_epi32(d.sn)));
+    const __m256i r0 = _mm256_add_epi32(_mm256_set1_epi32(d.row0), _mm256_mullo_epi32(jv, _mm256_set1_epi32(d.u)));
+    const __m256i uv = _mm256_set1_epi32(d.u), snv = _mm256_set1_epi32(d.sn);
+    const __m256i lowBound = _mm256_set1_epi32(-1), highBound = _mm256_set1_epi32(d.h);
+    const __m256i strideV = _mm256_set1_epi32(d.stride), byte = _mm256_set1_epi32(0xFF);
+    alignas(32) int32_t e[4][8], val[4][8];
+    for (int k = 0; k < 4; ++k) _mm256_store_si256(reinterpret_cast<__m256i*>(e[k]), ends[k]);
+    // The first samples of both changing stretches, four reads a lane.
+    for (int h = 0; h < 2; ++h)
+        for (int k = 0; k < 2; ++k) {
+            const __m256i i = _mm256_add_epi32(ends[2 * h], _mm256_set1_epi32(k));
+            const __m256i c = _mm256_add_epi32(c0, _mm256_mullo_epi32(i, uv));
+            const __m256i r = _mm256_add_epi32(r0, _mm256_mullo_epi32(i, snv));
+            const __m256i tc = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(c, 12), lowBound), highBound);
+            const __m256i tr = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(r, 12), lowBound), highBound);
+            const __m256i offset = _mm256_add_epi32(_mm256_mullo_epi32(tr, strideV), tc);
+            const __m256i in = _mm256_cmpgt_epi32(ends[2 * h + 1], i);
+            const __m256i texel = _mm256_i32gather_epi32(reinterpret_cast<const int*>(d.texels), offset, 1);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(val[2 * h + k]), _mm256_and_si256(_mm256_and_si256(texel, byte), in));
+        }
+    alignas(32) int32_t v[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(v), _mm256_and_si256(value, _mm256_castps_si256(common)));
+    for (int l = 0; l < 8; ++l) {
+        d.acc[e[0][l] >> S] += static_cast<uint32_t>(val[0][l]);
+        d.acc[(e[0][l] + 1) >> S] += static_cast<uint32_t>(val[1][l]);
+        d.acc[e[2][l] >> S] += static_cast<uint32_t>(val[2][l]);
+        d.acc[(e[2][l] + 1) >> S] += static_cast<uint32_t>(val[3][l]);
+        d.AddUniform(static_cast<uint32_t>(v[l]), e[1][l], e[2][l]);
+    }
+    // Changing stretches longer than the samples read above.
+    for (int l = 0; l < 8; ++l)
+        for (int h = 0; h < 2; ++h)
+            if (e[2 * h + 1][l] - e[2 * h][l] > 2) {
+                const int j = j0 + l;
+                const int32_t cs = d.col0 - j * d.sn, rs = d.row0 + j * d.u;
+                int32_t c = cs + (e[2 * h][l] + 2) * d.u, r = rs + (e[2 * h][l] + 2) * d.sn;
+                for (int i = e[2 * h][l] + 2; i < e[2 * h + 1][l]; ++i, c += d.u, r += d.sn) d.acc[i >> S] += d.Read(c, r);
+            }
+    return left;
+}
+#endif
+
+// False when the dab's steps stray too far from the lines' direction over one row (the band
+// would not hold the whole row).
+template <int S>
+bool ShapeLines(const TipLines& lines, const DabGeometry& g, bool exactTouched, bool simd, DabScratch& scratch,
+                uint16_t* cells) {
+    constexpr int n = 1 << S;
+    LinesDab<S> d;
+    d.lines = &lines;
+    d.columns = g.width * n;
+    const double dx = lines.dirX, dy = lines.dirY, unit = 1.0 / 4096;
+    // Along and across the lines per sample, and per sample row.
+    const double alongI = (g.u * dx + g.sn * dy) * unit, acrossI = (g.sn * dx - g.u * dy) * unit;
+    const double alongJ = (g.u * dy - g.sn * dx) * unit, acrossJ = (g.u * dx + g.sn * dy) * unit;
+    if (!(alongI > 0) || std::abs(acrossI) * d.columns > kTipLinesMargin) return false;
+    const double along0 = (g.col0 * dx + g.row0 * dy) * unit;
+    const double across0 = (g.row0 * dx - g.col0 * dy) * unit + acrossI * (d.columns - 1) * 0.5;
+    d.bandAt0 = (across0 - lines.pMin) / kTipLinesBand;
+    d.bandAtJ = acrossJ / kTipLinesBand;
+    d.base0 = (lines.sMin - along0) / alongI;
+    d.baseJ = -alongJ / alongI;
+    d.cellSamples = kTipLinesCell / alongI;
+    d.stride = g.h + 2 * kTipLinesFrame;
+    d.texels = lines.texels.data() + (d.stride + 1) * kTipLinesFrame;
+    d.h = g.h;
+    d.col0 = g.col0;
+    d.row0 = g.row0;
+    d.u = g.u;
+    d.sn = g.sn;
+    scratch.acc32.resize(g.width + 1);
+    // One more each for an empty stretch at the row's end.
+    scratch.diff.resize(g.width + 2);
+    scratch.touched.resize(g.width);
+    d.acc = scratch.acc32.data();
+    d.diff = scratch.diff.data();
+    uint32_t* acc = d.acc;
+    uint32_t* diff = d.diff;
+    uint8_t* touched = scratch.touched.data();
+    const int64_t limit = int64_t{g.h} * 4096 - 1;
+    const double inverseU = g.u != 0 ? 1.0 / g.u : 0.0;
+    const double inverseSn = g.sn != 0 ? 1.0 / g.sn : 0.0;
+#if defined(NIBORA_LINES_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
+    for (int py = 0; py < g.height; ++py) {
+        std::fill(acc, acc + g.width + 1, 0u);
+        std::fill(diff, diff + g.width + 2, 0u);
+        if (exactTouched) {
+            std::fill(touched, touched + g.width, uint8_t{0});
+            for (int jj = 0; jj < n; ++jj) {
+                const int64_t j = int64_t{py} * n + jj;
+                int64_t f1, e1, f2, e2;
+                SolveRange(g.col0 - j * g.sn, g.u, inverseU, 0, limit, f1, e1);
+                SolveRange(g.row0 + j * g.u, g.sn, inverseSn, 0, limit, f2, e2);
+                const int64_t first = std::max({f1, f2, int64_t{0}});
+                const int64_t end = std::min({e1, e2, int64_t{d.columns}});
+                if (first < end) std::fill(touched + (first >> S), touched + ((end - 1) >> S) + 1, uint8_t{1});
+            }
+        }
+#if defined(NIBORA_LINES_AVX2)
+        if (avx2 && simd) {
+            for (int jj = 0; jj < n; jj += 8)
+                for (unsigned left = EightRows<S>(d, py * n + jj); left; left &= left - 1)
+                    d.Row(py * n + jj + __builtin_ctz(left));
+        } else
+#endif
+        {
+            for (int jj = 0; jj < n; ++jj) d.Row(py * n + jj);
+        }
+        uint32_t running = 0;
+        for (int px = 0; px < g.width; ++px) {
+            running += diff[px];
+            const uint32_t sum = acc[px] + running;
+            const bool hit = exactTouched ? touched[px] != 0 : sum != 0;
+            *cells++ = static_cast<uint16_t>((sum >> (2 * S)) | (hit ? 0x100 : 0));
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+bool ShapeRotatedLines(const TipLines& lines, const DabGeometry& g, bool exactTouched, bool simd, DabScratch& scratch,
+                       uint16_t* cells) {
+    if (!lines.valid || lines.side != g.h) return false;
+    switch (g.s) {
+        case 3: return ShapeLines<3>(lines, g, exactTouched, simd, scratch, cells);
+        case 4: return ShapeLines<4>(lines, g, exactTouched, simd, scratch, cells);
+        default: return false;
+    }
+}
 
 // Any rotation. With the tip's uniform squares, blocks of samples whose texels are all
 // alike are added whole and only the rest is split down to single samples; without
@@ -388,9 +655,23 @@ void ShapeRotated(const uint8_t* tip, const TipBlocks* blocks, const DabGeometry
         ShapeRotatedRuns(tip, g, scratch, cells);
         return;
     }
+    const uint16_t* map = blocks->map.data() + (blocks->stride + 1) * kTipBlocksFrame;
+    // With 4 x 4 samples a pixel (large dabs) the rows are long and the walk over
+    // blocks measured faster.
+    if (g.s >= 3) {
+        const int angle = StepAngle(g.u, g.sn);
+        TipLines& lines = blocks->lines;
+        if (lines.angle != angle || lines.side != g.h) {
+            lines.waitDabs = lines.waitAngle == angle ? lines.waitDabs + 1 : 1;
+            lines.waitAngle = angle;
+            if (lines.waitDabs >= kTipLinesAfterDabs) BuildTipLines(*blocks, angle, kMaxLineStretches, lines);
+        }
+        if (blocks->lines.valid &&
+            ShapeRotatedLines(blocks->lines, g, exactTouched, true, scratch, cells))
+            return;
+    }
     BlockWalk w;
-    const int origin = (blocks->stride + 1) * kTipBlocksFrame;
-    w.map = blocks->map.data() + origin;
+    w.map = map;
     w.stride = blocks->stride;
     w.h = g.h;
     w.u = g.u;

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "draw/tip_lines.h"
+
 namespace nibora {
 
 class GreyImage;
@@ -21,8 +23,12 @@ struct TipBlocks {
     // Per framed texel: its value in the low byte, the side of the uniform square there
     // (at most 255) in the high byte; one load gives both.
     std::vector<uint16_t> map;
+    // The tip cut along the lines of the dab angle in use (draw/tip_lines.h), made from the
+    // squares by the first turned dab at that angle and remade when the angle changes: a
+    // dab finds only the squares, so what it makes of them for its angle is kept beside them.
+    mutable TipLines lines;
 
-    size_t Bytes() const { return map.capacity() * sizeof(uint16_t); }
+    size_t Bytes() const { return map.capacity() * sizeof(uint16_t) + lines.Bytes(); }
 };
 
 // The framed map takes 2 (h + 2 kTipBlocksFrame)^2 bytes; tips up to this side get one.
@@ -30,5 +36,22 @@ constexpr int kTipBlocksMaxSide = 1024 - 2 * kTipBlocksFrame;
 
 // Fills blocks for a square tip of side 1 .. kTipBlocksMaxSide.
 void BuildTipBlocks(const GreyImage& tip, TipBlocks& blocks);
+
+// The value every texel of the box [cMin, cMax] x [rMin, rMax] holds (0 when all of it lies
+// outside the tip), or -1 when they may differ; origin points at texel (0, 0) of the framed
+// map. kInside: the box is known to lie in the tip or its frame.
+template <bool kInside = false>
+int UniformBoxValue(const uint16_t* origin, int stride, int h, int cMin, int cMax, int rMin, int rMax) {
+    if constexpr (!kInside) {
+        cMin = cMin > -1 ? cMin : -1;
+        rMin = rMin > -1 ? rMin : -1;
+        cMax = cMax < h ? cMax : h;
+        rMax = rMax < h ? rMax : h;
+        if (cMin > cMax || rMin > rMax) return 0;
+    }
+    const int span = cMax - cMin > rMax - rMin ? cMax - cMin : rMax - rMin;
+    const int e = origin[rMin * stride + cMin];
+    return (e >> 8) > span ? (e & 0xFF) : -1;
+}
 
 }  // namespace nibora
