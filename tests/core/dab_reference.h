@@ -71,4 +71,14 @@ inline RefDab ReferenceDab(const GreyImage& tip, double cx, double cy, double d,
     return out;
 }
 
+// The disc with a hole: rows through the hole hold two runs with nothing between them.
+inline GreyImage RingTip(int side) {
+    GreyImage g = GreyImage::Disc(side);
+    const int c = side / 2, r = side / 4;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            if ((x - c) * (x - c) + (y - c) * (y - c) < r * r) g.Row(y)[x] = 0;
+    return g;
+}
+
 }  // namespace nibora::testref

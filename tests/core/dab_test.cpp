@@ -21,6 +21,7 @@ namespace nibora {
 namespace {
 
 using testref::RefDab;
+using testref::RingTip;
 using testref::ReferenceDab;
 
 struct DabSetup {
@@ -132,16 +133,6 @@ GreyImage BlockTip(int side, uint32_t seed) {
             const int b = block[(y * 8 / side) * 8 + x * 8 / side];
             g.Row(y)[x] = static_cast<uint8_t>(b > 255 ? r.Rand32() & 255 : b);
         }
-    return g;
-}
-
-// The disc with a hole: rows through the hole hold two runs with nothing between them.
-GreyImage RingTip(int side) {
-    GreyImage g = GreyImage::Disc(side);
-    const int c = side / 2, r = side / 4;
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x)
-            if ((x - c) * (x - c) + (y - c) * (y - c) < r * r) g.Row(y)[x] = 0;
     return g;
 }
 

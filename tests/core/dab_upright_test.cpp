@@ -19,17 +19,8 @@ namespace nibora {
 namespace {
 
 using testref::RefDab;
+using testref::RingTip;
 using testref::ReferenceDab;
-
-// The disc with a hole: rows through the hole hold runs with nothing between them.
-GreyImage RingTip(int side) {
-    GreyImage g = GreyImage::Disc(side);
-    const int c = side / 2, r = side / 4;
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x)
-            if ((x - c) * (x - c) + (y - c) * (y - c) < r * r) g.Row(y)[x] = 0;
-    return g;
-}
 
 // Flat blocks, some of them noise, some 0 inside the tip (touched cells that sum to 0),
 // rows starting and ending with non-zero runs.
