@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "draw/random.h"
 #include "draw/sin360.h"
 #include "image/grey_image.h"
 
@@ -78,6 +79,15 @@ inline GreyImage RingTip(int side) {
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x)
             if ((x - c) * (x - c) + (y - c) * (y - c) < r * r) g.Row(y)[x] = 0;
+    return g;
+}
+
+// Every texel drawn from a seeded generator.
+inline GreyImage NoiseTip(int side, uint32_t seed) {
+    GreyImage g;
+    g.Create(side, side);
+    Random r(seed);
+    for (int i = 0; i < side * side; ++i) g.Data()[i] = static_cast<uint8_t>(r.Rand32() & 255);
     return g;
 }
 

@@ -21,6 +21,7 @@ namespace nibora {
 namespace {
 
 using testref::RefDab;
+using testref::NoiseTip;
 using testref::RingTip;
 using testref::ReferenceDab;
 
@@ -37,14 +38,6 @@ struct DabSetup {
         dc.drawType = DrawType::Overwrite;
     }
 };
-
-GreyImage RandomTip(int side, uint32_t seed) {
-    GreyImage g;
-    g.Create(side, side);
-    Random r(seed);
-    for (int i = 0; i < side * side; ++i) g.Data()[i] = static_cast<uint8_t>(r.Rand32() & 255);
-    return g;
-}
 
 // Opacity 255, Overwrite: every written pixel holds exactly its mean L.
 void ExpectDabMatches(const GreyImage& tip, double cx, double cy, double d, int angle, bool cache) {
@@ -76,7 +69,7 @@ void ExpectDabMatches(const GreyImage& tip, double cx, double cy, double d, int 
 
 TEST(Dab, MatchesReferenceArithmetic) {
     const GreyImage disc = GreyImage::Disc(400);
-    const GreyImage noise = RandomTip(37, 7);
+    const GreyImage noise = NoiseTip(37, 7);
     struct Case {
         double d;
         int angle;
@@ -150,8 +143,8 @@ GreyImage FlatTip(int side, uint8_t value) {
 // noise (a run per texel: small dabs read sample by sample), a single flat run per row, a
 // single texel, and noise with more runs than are kept (every dab read sample by sample).
 TEST(Dab, RandomDabsMatchReference) {
-    const GreyImage tips[] = {GreyImage::Disc(400), RingTip(200),  BlockTip(96, 5), RandomTip(29, 9),
-                              FlatTip(50, 200),     FlatTip(1, 9), RandomTip(700, 4)};
+    const GreyImage tips[] = {GreyImage::Disc(400), RingTip(200),  BlockTip(96, 5), NoiseTip(29, 9),
+                              FlatTip(50, 200),     FlatTip(1, 9), NoiseTip(700, 4)};
     for (const GreyImage& tip : tips) {
         for (bool cache : {true, false}) {
             DabSetup t;
@@ -211,7 +204,7 @@ TEST(Dab, UprightDabsOfEverySizeMatchReference) {
 // pen: dabs of one size and vertical phase share kept row sums whatever their horizontal
 // phase, so every dab after the first of its kind reads sums another dab left.
 TEST(Dab, SmallDabsSharingRowSumsMatchReference) {
-    const GreyImage tips[] = {GreyImage::Disc(400), RandomTip(29, 9), BlockTip(96, 5)};
+    const GreyImage tips[] = {GreyImage::Disc(400), NoiseTip(29, 9), BlockTip(96, 5)};
     for (const GreyImage& tip : tips) {
         DabSetup t;
         t.dc.brushShape = &tip;
@@ -255,7 +248,7 @@ TEST(Dab, ShapeCacheStaysWithinItsBudget) {
 }
 
 TEST(Dab, NegativeCentreAndPartlyOutsideCanvas) {
-    const GreyImage noise = RandomTip(16, 3);
+    const GreyImage noise = NoiseTip(16, 3);
     ExpectDabMatches(noise, 5.3, 2.1, 30, 0, true);
     ExpectDabMatches(noise, 3.7, 4.2, 30, 45, true);
 }

@@ -19,6 +19,7 @@ namespace nibora {
 namespace {
 
 using testref::RefDab;
+using testref::NoiseTip;
 using testref::RingTip;
 using testref::ReferenceDab;
 
@@ -35,14 +36,6 @@ GreyImage PatchTip(int side, uint32_t seed) {
             const int b = block[(y * 6 / side) * 6 + x * 6 / side];
             g.Row(y)[x] = static_cast<uint8_t>(b >= 300 ? 0 : b > 255 ? r.Rand32() & 255 : b);
         }
-    return g;
-}
-
-GreyImage NoiseTip(int side, uint32_t seed) {
-    GreyImage g;
-    g.Create(side, side);
-    Random r(seed);
-    for (int i = 0; i < side * side; ++i) g.Data()[i] = static_cast<uint8_t>(r.Rand32() & 255);
     return g;
 }
 
