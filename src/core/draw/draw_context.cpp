@@ -190,13 +190,10 @@ void SpanInTile(DrawContext& dc, uint8_t* tile, uint8_t** captureSlot, uint8_t* 
         return static_cast<uint64_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(nv, curBytes)) & 0xFF);
     };
     for (; i + 8 <= n; i += 8) changed |= eight(px + i, values + i, next + i) << i;
-    if (i < n) {
-        uint8_t cur8[8] = {};
-        int16_t v8[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
-        std::memcpy(cur8, px + i, static_cast<size_t>(n - i));
-        std::memcpy(v8, values + i, static_cast<size_t>(n - i) * sizeof(int16_t));
-        changed |= (eight(cur8, v8, next + i) & ((uint64_t{1} << (n - i)) - 1)) << i;
-    }
+    // The last eight again, overlapping: px is still unchanged (it takes next at the end), so
+    // the pixels done twice come out the same. Copying the tail into padded buffers made the
+    // loads wait on the copies.
+    if (i < n) changed |= eight(px + n - 8, values + n - 8, next + n - 8) << (n - 8);
 #else
     for (int i = 0; i < n; ++i) {
         const int nv = values[i] < 0 ? -1 : ApplyDrawType(kType, px[i], values[i]);
