@@ -221,7 +221,8 @@ void SpanUngated(DrawContext& dc, int x, int y, const int16_t* values, int count
         // Pixels up to the end of this tile's row: the column inside the tile counts from
         // the image's origin, which need not be a multiple of 64.
         const int runEnd = std::min(count, i + (kTileSide - (p.offset & 63)));
-        uint8_t* tile = p.inside ? img.Tile(p.tx, p.ty) : nullptr;
+        uint8_t* tile = p.inside ? img.TileSlot(p.tx, p.ty) : nullptr;
+        if (!TileImage::IsTile(tile)) tile = nullptr;
         TileImage* cap = dc.captureImage == &img ? nullptr : dc.captureImage;
         const bool captureOk = !cap || !cap->HasTable() ||
                                (cap->TilesX() == img.TilesX() && cap->TilesY() == img.TilesY());
