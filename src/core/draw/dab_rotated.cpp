@@ -422,6 +422,18 @@ struct LinesDab {
     double bandAt0 = 0, bandAtJ = 0, base0 = 0, baseJ = 0, cellSamples = 0;
     uint32_t* acc = nullptr;
     uint32_t* diff = nullptr;
+    // Eight rows at a time (EightRows): per pixel boundary k (sample k << S) of the pixel row
+    // eight lane sums, and the differences from k to k - 1 of a slope and an offset, the
+    // lanes' sum of samples before the boundary being the sum of the eight plus slope
+    // times the sample plus offset.
+    int width = 0;
+    uint32_t* bound = nullptr;
+    uint32_t* slopeDiff = nullptr;
+    uint32_t* offsetDiff = nullptr;
+#if defined(__x86_64__) && defined(__GNUC__)
+    __attribute__((target("avx2"))) void Boundaries(const __m256i* ends, __m256i v, const __m256i* val,
+                                                    __m256i active) const;
+#endif
 
     // Adds value v for the samples [i0, i1), without branches on where they fall: an empty
     // stretch adds 0, a stretch within one pixel nothing through the differences.
@@ -518,9 +530,8 @@ __attribute__((target("avx2"))) unsigned EightRows(const LinesDab<S>& d, int j0)
     const __m256i uv = _mm256_set1_epi32(d.u), snv = _mm256_set1_epi32(d.sn);
     const __m256i lowBound = _mm256_set1_epi32(-1), highBound = _mm256_set1_epi32(d.h);
     const __m256i strideV = _mm256_set1_epi32(d.stride), byte = _mm256_set1_epi32(0xFF);
-    alignas(32) int32_t e[4][8], val[4][8];
-    for (int k = 0; k < 4; ++k) _mm256_store_si256(reinterpret_cast<__m256i*>(e[k]), ends[k]);
     // The first samples of both changing stretches, four reads a lane.
+    __m256i val[4];
     for (int h = 0; h < 2; ++h)
         for (int k = 0; k < 2; ++k) {
             const __m256i i = _mm256_add_epi32(ends[2 * h], _mm256_set1_epi32(k));
@@ -531,27 +542,125 @@ __attribute__((target("avx2"))) unsigned EightRows(const LinesDab<S>& d, int j0)
             const __m256i offset = _mm256_add_epi32(_mm256_mullo_epi32(tr, strideV), tc);
             const __m256i in = _mm256_cmpgt_epi32(ends[2 * h + 1], i);
             const __m256i texel = _mm256_i32gather_epi32(reinterpret_cast<const int*>(d.texels), offset, 1);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(val[2 * h + k]), _mm256_and_si256(_mm256_and_si256(texel, byte), in));
+            val[2 * h + k] = _mm256_and_si256(_mm256_and_si256(texel, byte), in);
         }
-    alignas(32) int32_t v[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(v), _mm256_and_si256(value, _mm256_castps_si256(common)));
-    for (int l = 0; l < 8; ++l) {
-        d.acc[e[0][l] >> S] += static_cast<uint32_t>(val[0][l]);
-        d.acc[(e[0][l] + 1) >> S] += static_cast<uint32_t>(val[1][l]);
-        d.acc[e[2][l] >> S] += static_cast<uint32_t>(val[2][l]);
-        d.acc[(e[2][l] + 1) >> S] += static_cast<uint32_t>(val[3][l]);
-        d.AddUniform(static_cast<uint32_t>(v[l]), e[1][l], e[2][l]);
-    }
+    const __m256i v = _mm256_and_si256(value, _mm256_castps_si256(common));
     // Changing stretches longer than the samples read above.
-    for (int l = 0; l < 8; ++l)
-        for (int h = 0; h < 2; ++h)
-            if (e[2 * h + 1][l] - e[2 * h][l] > 2) {
-                const int j = j0 + l;
-                const int32_t cs = d.col0 - j * d.sn, rs = d.row0 + j * d.u;
-                int32_t c = cs + (e[2 * h][l] + 2) * d.u, r = rs + (e[2 * h][l] + 2) * d.sn;
-                for (int i = e[2 * h][l] + 2; i < e[2 * h + 1][l]; ++i, c += d.u, r += d.sn) d.acc[i >> S] += d.Read(c, r);
-            }
+    const __m256i two = _mm256_set1_epi32(2);
+    const unsigned longLeft = static_cast<unsigned>(
+        _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_sub_epi32(ends[1], ends[0]), two))));
+    const unsigned longRight = static_cast<unsigned>(
+        _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_sub_epi32(ends[3], ends[2]), two))));
+    if (longLeft | longRight) {
+        alignas(32) int32_t e[4][8];
+        for (int k = 0; k < 4; ++k) _mm256_store_si256(reinterpret_cast<__m256i*>(e[k]), ends[k]);
+        for (int l = 0; l < 8; ++l)
+            for (int h = 0; h < 2; ++h)
+                if (((h ? longRight : longLeft) >> l) & 1) {
+                    const int j = j0 + l;
+                    const int32_t cs = d.col0 - j * d.sn, rs = d.row0 + j * d.u;
+                    int32_t c = cs + (e[2 * h][l] + 2) * d.u, r = rs + (e[2 * h][l] + 2) * d.sn;
+                    for (int i = e[2 * h][l] + 2; i < e[2 * h + 1][l]; ++i, c += d.u, r += d.sn) d.acc[i >> S] += d.Read(c, r);
+                }
+    }
+    // Lanes that add anything: a value, or samples read (the others' ends may lie anywhere).
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i active = _mm256_or_si256(
+        _mm256_cmpgt_epi32(v, zero),
+        _mm256_or_si256(_mm256_cmpgt_epi32(ends[1], ends[0]), _mm256_cmpgt_epi32(ends[3], ends[2])));
+    if (_mm256_testz_si256(active, active)) return left;
+    d.Boundaries(ends, v, val, active);
     return left;
+}
+
+// Lane sums and extremes of eight 32-bit lanes.
+__attribute__((target("avx2"))) inline uint32_t LaneSum(__m256i x) {
+    __m128i y = _mm_add_epi32(_mm256_castsi256_si128(x), _mm256_extracti128_si256(x, 1));
+    y = _mm_add_epi32(y, _mm_shuffle_epi32(y, _MM_SHUFFLE(1, 0, 3, 2)));
+    y = _mm_add_epi32(y, _mm_shuffle_epi32(y, _MM_SHUFFLE(2, 3, 0, 1)));
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(y));
+}
+__attribute__((target("avx2"))) inline int LaneMin(__m256i x) {
+    __m128i y = _mm_min_epi32(_mm256_castsi256_si128(x), _mm256_extracti128_si256(x, 1));
+    y = _mm_min_epi32(y, _mm_shuffle_epi32(y, _MM_SHUFFLE(1, 0, 3, 2)));
+    y = _mm_min_epi32(y, _mm_shuffle_epi32(y, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(y);
+}
+__attribute__((target("avx2"))) inline int LaneMax(__m256i x) {
+    __m128i y = _mm_max_epi32(_mm256_castsi256_si128(x), _mm256_extracti128_si256(x, 1));
+    y = _mm_max_epi32(y, _mm_shuffle_epi32(y, _MM_SHUFFLE(1, 0, 3, 2)));
+    y = _mm_max_epi32(y, _mm_shuffle_epi32(y, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(y);
+}
+
+// Eight rows' stretches into the sums at the pixel boundaries. S(X), the sum of the rows'
+// samples before sample X, is 0 up to the first sample any lane adds; from where every
+// lane's stretch of one value has begun to where the first ends it is linear in X (all of
+// the first reads, and the value once per sample past the stretch's start); past the last
+// sample any lane adds it is their whole sum. Only the boundaries between those are worked
+// out lane by lane.
+template <int S>
+__attribute__((target("avx2"))) void LinesDab<S>::Boundaries(const __m256i* ends, __m256i v, const __m256i* val,
+                                                           __m256i active) const {
+    constexpr int n = 1 << S;
+    const __m256i big = _mm256_set1_epi32(0x7FFFFFFF);
+    const int lo = LaneMin(_mm256_or_si256(ends[0], _mm256_andnot_si256(active, big)));
+    const int a = LaneMax(_mm256_and_si256(ends[1], active));
+    const int b = LaneMin(_mm256_or_si256(ends[2], _mm256_andnot_si256(active, big)));
+    const int hi = LaneMax(_mm256_and_si256(ends[3], active));
+    const __m256i first = _mm256_add_epi32(val[0], val[1]);
+    const __m256i all = _mm256_add_epi32(_mm256_mullo_epi32(v, _mm256_sub_epi32(ends[2], ends[1])),
+                                         _mm256_add_epi32(first, _mm256_add_epi32(val[2], val[3])));
+    const int w = width;
+    const int kLo = std::clamp((lo >> S) + 1, 1, w + 1), kA = std::clamp((a + n - 1) >> S, 1, w + 1);
+    const int kHi = std::clamp((hi + n - 1) >> S, 1, w + 1);
+    const int kB = b >= a ? std::clamp((b >> S) + 1, 1, w + 1) : kA;  // linear over [kA, kB)
+    const __m256i e0b = _mm256_add_epi32(ends[0], _mm256_set1_epi32(1));
+    const __m256i e2b = _mm256_add_epi32(ends[2], _mm256_set1_epi32(1));
+    if (kA < kB) {
+        const uint32_t slope = LaneSum(v);
+        const uint32_t offset = LaneSum(first) - LaneSum(_mm256_mullo_epi32(v, ends[1]));
+        slopeDiff[kA] += slope;
+        slopeDiff[kB] -= slope;
+        offsetDiff[kA] += offset;
+        offsetDiff[kB] -= offset;
+    }
+    const int kC = std::max(kHi, kB);
+    const int ranges[2][2] = {{kLo, kA}, {kB, kC}};
+    for (const auto& range : ranges)
+        for (int k = range[0]; k < range[1]; ++k) {
+            const __m256i x = _mm256_set1_epi32(k << S);
+            const __m256i t = _mm256_sub_epi32(_mm256_min_epi32(_mm256_max_epi32(x, ends[1]), ends[2]), ends[1]);
+            __m256i sum = _mm256_mullo_epi32(v, t);
+            sum = _mm256_add_epi32(sum, _mm256_and_si256(val[0], _mm256_cmpgt_epi32(x, ends[0])));
+            sum = _mm256_add_epi32(sum, _mm256_and_si256(val[1], _mm256_cmpgt_epi32(x, e0b)));
+            sum = _mm256_add_epi32(sum, _mm256_and_si256(val[2], _mm256_cmpgt_epi32(x, ends[2])));
+            sum = _mm256_add_epi32(sum, _mm256_and_si256(val[3], _mm256_cmpgt_epi32(x, e2b)));
+            __m256i* at = reinterpret_cast<__m256i*>(bound + 8 * k);
+            _mm256_store_si256(at, _mm256_add_epi32(_mm256_load_si256(at), sum));
+        }
+    offsetDiff[kC] += LaneSum(all);
+}
+#endif
+
+// Pixels a row may have for eight rows at a time (the boundary sums live on the stack); 8 x 8
+// samples a pixel reach about 90.
+constexpr int kMaxEightWidth = 128;
+
+#if defined(NIBORA_LINES_AVX2)
+// The sums before each pixel boundary (LinesDab::bound and the linear parts) as each
+// pixel's sum, into acc.
+template <int S>
+__attribute__((target("avx2"))) void AddBoundarySums(const LinesDab<S>& d) {
+    uint32_t slope = 0, offset = 0, before = 0;  // the sum before boundary 0 is 0
+    for (int k = 1; k <= d.width; ++k) {
+        slope += d.slopeDiff[k];
+        offset += d.offsetDiff[k];
+        const uint32_t at = LaneSum(_mm256_load_si256(reinterpret_cast<const __m256i*>(d.bound + 8 * k))) +
+                            slope * static_cast<uint32_t>(k << S) + offset;
+        d.acc[k - 1] += at - before;
+        before = at;
+    }
 }
 #endif
 
@@ -597,6 +706,13 @@ bool ShapeLines(const TipLines& lines, const DabGeometry& g, bool exactTouched, 
     const double inverseSn = g.sn != 0 ? 1.0 / g.sn : 0.0;
 #if defined(NIBORA_LINES_AVX2)
     static const bool avx2 = __builtin_cpu_supports("avx2");
+    const bool eight = avx2 && simd && g.width < kMaxEightWidth;
+    alignas(32) uint32_t bound[8 * kMaxEightWidth];
+    uint32_t slopeDiff[kMaxEightWidth + 1], offsetDiff[kMaxEightWidth + 1];
+    d.width = g.width;
+    d.bound = bound;
+    d.slopeDiff = slopeDiff;
+    d.offsetDiff = offsetDiff;
 #endif
     for (int py = 0; py < g.height; ++py) {
         std::fill(acc, acc + g.width + 1, 0u);
@@ -614,10 +730,14 @@ bool ShapeLines(const TipLines& lines, const DabGeometry& g, bool exactTouched, 
             }
         }
 #if defined(NIBORA_LINES_AVX2)
-        if (avx2 && simd) {
+        if (eight) {
+            std::fill(d.bound, d.bound + 8 * (g.width + 1), 0u);
+            std::fill(d.slopeDiff, d.slopeDiff + g.width + 2, 0u);
+            std::fill(d.offsetDiff, d.offsetDiff + g.width + 2, 0u);
             for (int jj = 0; jj < n; jj += 8)
                 for (unsigned left = EightRows<S>(d, py * n + jj); left; left &= left - 1)
                     d.Row(py * n + jj + __builtin_ctz(left));
+            AddBoundarySums<S>(d);
         } else
 #endif
         {
