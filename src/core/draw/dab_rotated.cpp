@@ -506,19 +506,29 @@ __attribute__((target("avx2"))) unsigned EightRows(const LinesDab<S>& d, int j0)
     const __m256 inRange = _mm256_and_ps(_mm256_cmp_ps(bandAt, _mm256_setzero_ps(), _CMP_GE_OQ),
                                          _mm256_cmp_ps(bandAt, _mm256_set1_ps(static_cast<float>(d.lines->bands)), _CMP_LT_OQ));
     const __m256i band = _mm256_and_si256(_mm256_cvttps_epi32(bandAt), _mm256_castps_si256(inRange));
-    const __m256i value = _mm256_mask_i32gather_epi32(_mm256_set1_epi32(-1), d.lines->bandValue32.data(), band,
-                                                       _mm256_castps_si256(inRange), 4);
+    // The bands' words (TipLines::bandRecord), four in each of two reads, split into their
+    // low and high halves.
+    const long long* records = reinterpret_cast<const long long*>(d.lines->bandRecord.data());
+    const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i words0 =
+        _mm256_permutevar8x32_epi32(_mm256_i32gather_epi64(records, _mm256_castsi256_si128(band), 8), split);
+    const __m256i words1 =
+        _mm256_permutevar8x32_epi32(_mm256_i32gather_epi64(records, _mm256_extracti128_si256(band, 1), 8), split);
+    const __m256i low = _mm256_permute2x128_si256(words0, words1, 0x20);
+    const __m256i high = _mm256_permute2x128_si256(words0, words1, 0x31);
     // Lanes that add nothing here: out of range, or left to Row.
-    const __m256 common = _mm256_and_ps(inRange, _mm256_castsi256_ps(_mm256_cmpgt_epi32(value, _mm256_set1_epi32(-1))));
+    const __m256 common =
+        _mm256_andnot_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(high, _mm256_set1_epi32(-1))), inRange);
     const unsigned left = static_cast<unsigned>(_mm256_movemask_ps(_mm256_andnot_ps(common, inRange)));
+    const __m256i twelve = _mm256_set1_epi32(0xFFF);
+    const __m256i endCells[4] = {_mm256_and_si256(low, _mm256_set1_epi32(0xFFFF)), _mm256_srli_epi32(low, 16),
+                                 _mm256_and_si256(high, twelve), _mm256_and_si256(_mm256_srli_epi32(high, 12), twelve)};
     const __m256 base = EightLinear(jLo, jHi, d.base0, d.baseJ);
     const __m256 cell = _mm256_set1_ps(static_cast<float>(d.cellSamples));
     const __m256 top = _mm256_set1_ps(static_cast<float>(d.columns));
-    const __m256i band4 = _mm256_slli_epi32(band, 2);
     __m256i ends[4];
     for (int k = 0; k < 4; ++k) {
-        const __m256 e = _mm256_mask_i32gather_ps(_mm256_setzero_ps(), d.lines->bandEnds.data() + k, band4, common, 4);
-        __m256 x = _mm256_add_ps(base, _mm256_mul_ps(e, cell));
+        __m256 x = _mm256_add_ps(base, _mm256_mul_ps(_mm256_cvtepi32_ps(endCells[k]), cell));
         x = _mm256_min_ps(_mm256_max_ps(x, _mm256_setzero_ps()), top);
         const __m256i t = _mm256_cvttps_epi32(x);
         // Lanes that add nothing get empty stretches at 0.
@@ -535,16 +545,18 @@ __attribute__((target("avx2"))) unsigned EightRows(const LinesDab<S>& d, int j0)
     for (int h = 0; h < 2; ++h)
         for (int k = 0; k < 2; ++k) {
             const __m256i i = _mm256_add_epi32(ends[2 * h], _mm256_set1_epi32(k));
+            const __m256i in = _mm256_cmpgt_epi32(ends[2 * h + 1], i);
+            val[2 * h + k] = _mm256_setzero_si256();
+            if (_mm256_testz_si256(in, in)) continue;
             const __m256i c = _mm256_add_epi32(c0, _mm256_mullo_epi32(i, uv));
             const __m256i r = _mm256_add_epi32(r0, _mm256_mullo_epi32(i, snv));
             const __m256i tc = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(c, 12), lowBound), highBound);
             const __m256i tr = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(r, 12), lowBound), highBound);
             const __m256i offset = _mm256_add_epi32(_mm256_mullo_epi32(tr, strideV), tc);
-            const __m256i in = _mm256_cmpgt_epi32(ends[2 * h + 1], i);
             const __m256i texel = _mm256_i32gather_epi32(reinterpret_cast<const int*>(d.texels), offset, 1);
             val[2 * h + k] = _mm256_and_si256(_mm256_and_si256(texel, byte), in);
         }
-    const __m256i v = _mm256_and_si256(value, _mm256_castps_si256(common));
+    const __m256i v = _mm256_and_si256(_mm256_srli_epi32(high, 24), _mm256_castps_si256(common));
     // Changing stretches longer than the samples read above.
     const __m256i two = _mm256_set1_epi32(2);
     const unsigned longLeft = static_cast<unsigned>(
@@ -706,7 +718,7 @@ bool ShapeLines(const TipLines& lines, const DabGeometry& g, bool exactTouched, 
     const double inverseSn = g.sn != 0 ? 1.0 / g.sn : 0.0;
 #if defined(NIBORA_LINES_AVX2)
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    const bool eight = avx2 && simd && g.width < kMaxEightWidth;
+    const bool eight = avx2 && simd && g.width < kMaxEightWidth && !lines.bandRecord.empty();
     alignas(32) uint32_t bound[8 * kMaxEightWidth];
     uint32_t slopeDiff[kMaxEightWidth + 1], offsetDiff[kMaxEightWidth + 1];
     d.width = g.width;

@@ -121,7 +121,16 @@ bool BuildTipLines(const TipBlocks& blocks, int angle, size_t maxStretches, TipL
     lines.bandEnds.assign(4 * static_cast<size_t>(lines.bands), 0.f);
     lines.bandValue.assign(lines.bands, 0);
     for (int k = 0; k < lines.bands; ++k) DescribeBand(lines, k);
-    lines.bandValue32.assign(lines.bandValue.begin(), lines.bandValue.end());
+    if (cells < 4095) {  // all ones stays free for the other bands
+        lines.bandRecord.resize(lines.bands);
+        for (int k = 0; k < lines.bands; ++k) {
+            const float* e = lines.bandEnds.data() + 4 * static_cast<size_t>(k);
+            const auto end = [&](int i) { return static_cast<uint64_t>(e[i]); };
+            lines.bandRecord[k] = lines.bandValue[k] < 0 ? ~uint64_t{0}
+                                                         : end(0) | end(1) << 16 | end(2) << 32 | end(3) << 44 |
+                                                               static_cast<uint64_t>(lines.bandValue[k]) << 56;
+        }
+    }
     const int f = kTipLinesFrame, side = h + 2 * f;
     lines.texels.assign(static_cast<size_t>(side) * side + 3, 0);
     for (int y = 0; y < h; ++y)

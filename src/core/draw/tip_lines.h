@@ -48,7 +48,10 @@ struct TipLines {
     // too much to read that way bandValue[k] is -1.
     std::vector<float> bandEnds;
     std::vector<int16_t> bandValue;
-    std::vector<int32_t> bandValue32;  // the same in 32 bits (read eight bands at a time)
+    // The same in one word a band, read eight bands at a time: the low half holds the first
+    // two ends (16 bits each), the high half the last two (12 bits each) and the value (8
+    // bits); all ones for a band not of the common form. Empty when the ends do not fit.
+    std::vector<uint64_t> bandRecord;
     // The tip's texels framed by kTipLinesFrame texels of 0 on each side (row length
     // side + 2 kTipLinesFrame), and 3 bytes more so that four can be read at the last:
     // samples of the stretches where values change are read here, a quarter of the bytes of
@@ -58,7 +61,7 @@ struct TipLines {
     size_t Bytes() const {
         return bandStart.capacity() * sizeof(int32_t) + stretchEnd.capacity() * sizeof(int32_t) +
                stretchValue.capacity() * sizeof(int16_t) + bandEnds.capacity() * sizeof(float) +
-               bandValue.capacity() * sizeof(int16_t) + bandValue32.capacity() * sizeof(int32_t) + texels.capacity();
+               bandValue.capacity() * sizeof(int16_t) + bandRecord.capacity() * sizeof(uint64_t) + texels.capacity();
     }
 };
 
