@@ -58,8 +58,9 @@ TEST(DrawContext, DrawTypesOverEveryInput) {
         EXPECT_EQ(dc.ComputeValue(img, 0, 0, 255, cur), cur == 255 ? -1 : 255);
     }
     // The run writer works its values out on its own, several pixels at a time on long spans
-    // and one by one on short ones: row v of a layer holding cur = x in column x gets v
-    // everywhere, written whole and in pieces of five.
+    // and, unless the values may be read past their end, one by one on short ones: row v of a
+    // layer holding cur = x in column x gets v everywhere, written whole and in pieces of five.
+    for (bool padded : {false, true})
     for (int piece : {256, 5})
     for (int type = 0; type < 4; ++type) {
         Ctx c(256, 256);
@@ -67,8 +68,18 @@ TEST(DrawContext, DrawTypesOverEveryInput) {
         for (int y = 0; y < 256; ++y)
             for (int x = 0; x < 256; ++x) c.layer.SetPixelRaw(x, y, x);
         for (int v = 0; v < 256; ++v) {
-            const std::vector<int16_t> values(256, static_cast<int16_t>(v));
-            for (int x = 0; x < 256; x += piece) WriteSpan(c.dc, x, v, values.data() + x, std::min(piece, 256 - x));
+            std::vector<int16_t> values(256 + kSpanPadding, static_cast<int16_t>(v));
+            for (int x = 0; x < 256; x += piece) {
+                const int n = std::min(piece, 256 - x);
+                // What lies past the span must not be written.
+                const int16_t after = values[x + n];
+                values[x + n] = 255;
+                if (padded)
+                    WriteSpanPadded(c.dc, x, v, values.data() + x, n);
+                else
+                    WriteSpan(c.dc, x, v, values.data() + x, n);
+                values[x + n] = after;
+            }
         }
         for (int v = 0; v < 256; ++v)
             for (int cur = 0; cur < 256; ++cur) {
@@ -247,10 +258,16 @@ TEST(DrawContext, SpanWriteEqualsPixelWrites) {
                 b.layer.SetPixelRaw(x, y, v);
             }
             const int y = static_cast<int>(r.Rand32() % 200), x0 = static_cast<int>(r.Rand32() % 340) - 20;
-            const int n = 1 + static_cast<int>(r.Rand32() % 300);
-            std::vector<int16_t> values(n);
+            // Short spans as often as long ones; every other one with values readable past
+            // its end, holding values that must not be written.
+            const bool padded = trial % 2 == 1;
+            const int n = 1 + static_cast<int>(r.Rand32() % (trial % 4 < 2 ? 300 : 12));
+            std::vector<int16_t> values(n + kSpanPadding);
             for (int16_t& v : values) v = static_cast<int16_t>(static_cast<int>(r.Rand32() % 300) - 44);
-            WriteSpan(a.dc, x0, y, values.data(), n);
+            if (padded)
+                WriteSpanPadded(a.dc, x0, y, values.data(), n);
+            else
+                WriteSpan(a.dc, x0, y, values.data(), n);
             for (int i = 0; i < n; ++i)
                 if (values[i] >= 0) WriteWithCapture(b.dc, x0 + i, y, values[i]);
             ASSERT_EQ(a.dc.dirtyValid, b.dc.dirtyValid) << "origin " << ox << "," << oy;

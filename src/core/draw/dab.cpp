@@ -77,14 +77,14 @@ void Dab(DrawContext& dc, double cx, double cy, double d, int opacity) {
     }
 
     const int16_t* table = dc.dabCache.ValueTable(opacity, !bp || bp->antialias, clear);
-    scratch.values.resize(g.width);
+    scratch.values.resize(static_cast<size_t>(g.width) + kSpanPadding);
     int16_t* v = scratch.values.data();
     for (int py = 0; py < g.height; ++py) {
         const int lo = shape->rowLo[py], hi = shape->rowHi[py];
         if (lo >= hi) continue;
         const uint16_t* row = shape->cells.data() + static_cast<size_t>(py) * g.width;
         for (int px = lo; px < hi; ++px) v[px] = table[row[px]];
-        WriteSpan(dc, g.colFirst + lo, g.rowFirst + py, v + lo, hi - lo);
+        WriteSpanPadded(dc, g.colFirst + lo, g.rowFirst + py, v + lo, hi - lo);
     }
 }
 

@@ -137,9 +137,6 @@ inline __m128i NewValues8(__m128i cur, __m128i v) {
 }
 #endif
 
-// The ungated capturing write of values[0..n) to the pixels px[0..n), which lie in one row
-// of one tile that exists (n <= 64); the first of them is canvas pixel (x, y). The tile is
-// copied into the capture (when it asks for one) just before its first change.
 // Copies the tile into the capture slot (when there is one and it is still empty) before the
 // tile's first change.
 void CaptureTile(DrawContext& dc, const uint8_t* tile, uint8_t** captureSlot) {
@@ -152,12 +149,50 @@ void CaptureTile(DrawContext& dc, const uint8_t* tile, uint8_t** captureSlot) {
     }
 }
 
+#if defined(__SSE2__)
+// Eight pixels at cur8 written with the values v8 into out; bit i of the result: pixel i
+// changes.
+template <DrawType kType>
+inline uint64_t Eight(const uint8_t* cur8, __m128i v, uint8_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i curBytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cur8));
+    const __m128i nv = _mm_packus_epi16(NewValues8<kType>(_mm_unpacklo_epi8(curBytes, zero), v), zero);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), nv);
+    return static_cast<uint64_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(nv, curBytes)) & 0xFF);
+}
+
+inline __m128i LoadValues8(const int16_t* v8) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v8));
+}
+#endif
+
+// The ungated capturing write of values[0..n) to the pixels px[0..n), which lie in one row
+// of one tile that exists (n <= 64); the first of them is canvas pixel (x, y). The tile is
+// copied into the capture (when it asks for one) just before its first change. With padded,
+// values[n .. n + 8) may be read (and are not used).
 template <DrawType kType>
 void SpanInTile(DrawContext& dc, uint8_t* tile, uint8_t** captureSlot, uint8_t* px, int x, int y,
-                const int16_t* values, int n) {
+                const int16_t* values, int n, bool padded) {
+    uint8_t next[kTileSide];
+    uint64_t changed = 0;  // bit i: pixel i changes
+#if defined(__SSE2__)
+    if (n < 8 && padded && px + 8 <= tile + kTileBytes) {
+        // Eight at once all the same, the lanes from n on left alone (-1): they come out
+        // as they are and go back unchanged.
+        const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+        const __m128i rest = _mm_cmpgt_epi16(lanes, _mm_set1_epi16(static_cast<int16_t>(n - 1)));
+        changed = Eight<kType>(px, _mm_or_si128(LoadValues8(values), rest), next);
+        if (!changed) return;
+        CaptureTile(dc, tile, captureSlot);
+        std::memcpy(px, next, 8);
+        dc.AddDirty(x + std::countr_zero(changed), y);
+        dc.AddDirty(x + 63 - std::countl_zero(changed), y);
+        return;
+    }
+#endif
     if (n < 8) {
-        // Short spans (small dabs, the ends of rows) one pixel at a time: the eight-wide path's
-        // padding and copies cost more than they save here.
+        // Short spans one pixel at a time when the values may not be read past their end:
+        // copying them into padded buffers cost more than it saved.
         int first = -1, last = -1;
         for (int i = 0; i < n; ++i) {
             if (values[i] < 0) continue;
@@ -176,24 +211,13 @@ void SpanInTile(DrawContext& dc, uint8_t* tile, uint8_t** captureSlot, uint8_t* 
         }
         return;
     }
-    uint8_t next[kTileSide];
-    uint64_t changed = 0;  // bit i: pixel i changes
 #if defined(__SSE2__)
     int i = 0;
-    const __m128i zero = _mm_setzero_si128();
-    auto eight = [&](const uint8_t* cur8, const int16_t* v8, uint8_t* out) {
-        const __m128i curBytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cur8));
-        const __m128i cur = _mm_unpacklo_epi8(curBytes, zero);
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v8));
-        const __m128i nv = _mm_packus_epi16(NewValues8<kType>(cur, v), zero);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), nv);
-        return static_cast<uint64_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(nv, curBytes)) & 0xFF);
-    };
-    for (; i + 8 <= n; i += 8) changed |= eight(px + i, values + i, next + i) << i;
+    for (; i + 8 <= n; i += 8) changed |= Eight<kType>(px + i, LoadValues8(values + i), next + i) << i;
     // The last eight again, overlapping: px is still unchanged (it takes next at the end), so
     // the pixels done twice come out the same. Copying the tail into padded buffers made the
     // loads wait on the copies.
-    if (i < n) changed |= eight(px + n - 8, values + n - 8, next + n - 8) << (n - 8);
+    if (i < n) changed |= Eight<kType>(px + n - 8, LoadValues8(values + n - 8), next + n - 8) << (n - 8);
 #else
     for (int i = 0; i < n; ++i) {
         const int nv = values[i] < 0 ? -1 : ApplyDrawType(kType, px[i], values[i]);
@@ -209,7 +233,7 @@ void SpanInTile(DrawContext& dc, uint8_t* tile, uint8_t** captureSlot, uint8_t* 
 }
 
 template <DrawType kType>
-void SpanUngated(DrawContext& dc, int x, int y, const int16_t* values, int count) {
+void SpanUngated(DrawContext& dc, int x, int y, const int16_t* values, int count, bool padded) {
     TileImage& img = *dc.target;
     int i = 0;
     while (i < count) {
@@ -234,25 +258,39 @@ void SpanUngated(DrawContext& dc, int x, int y, const int16_t* values, int count
             continue;
         }
         uint8_t** slot = cap && cap->HasTable() ? &cap->TileSlot(p.tx, p.ty) : nullptr;
-        SpanInTile<kType>(dc, tile, slot, tile + p.offset, x + i, y, values + i, runEnd - i);
+        SpanInTile<kType>(dc, tile, slot, tile + p.offset, x + i, y, values + i, runEnd - i, padded);
         i = runEnd;
     }
 }
 
 }  // namespace
 
-void WriteSpan(DrawContext& dc, int x, int y, const int16_t* values, int count) {
+namespace {
+
+void WriteSpanWith(DrawContext& dc, int x, int y, const int16_t* values, int count, bool padded) {
     if (dc.pixelSink == PixelSink::WriteWithCapture && dc.target && dc.Ungated()) {
         switch (dc.drawType) {
-            case DrawType::Overlay: SpanUngated<DrawType::Overlay>(dc, x, y, values, count); return;
-            case DrawType::Compare: SpanUngated<DrawType::Compare>(dc, x, y, values, count); return;
-            case DrawType::Overwrite: SpanUngated<DrawType::Overwrite>(dc, x, y, values, count); return;
-            case DrawType::Erase: SpanUngated<DrawType::Erase>(dc, x, y, values, count); return;
+            case DrawType::Overlay: SpanUngated<DrawType::Overlay>(dc, x, y, values, count, padded); return;
+            case DrawType::Compare: SpanUngated<DrawType::Compare>(dc, x, y, values, count, padded); return;
+            case DrawType::Overwrite:
+                SpanUngated<DrawType::Overwrite>(dc, x, y, values, count, padded);
+                return;
+            case DrawType::Erase: SpanUngated<DrawType::Erase>(dc, x, y, values, count, padded); return;
             default: break;
         }
     }
     for (int i = 0; i < count; ++i)
         if (values[i] >= 0) WritePixel(dc, x + i, y, values[i]);
+}
+
+}  // namespace
+
+void WriteSpan(DrawContext& dc, int x, int y, const int16_t* values, int count) {
+    WriteSpanWith(dc, x, y, values, count, false);
+}
+
+void WriteSpanPadded(DrawContext& dc, int x, int y, const int16_t* values, int count) {
+    WriteSpanWith(dc, x, y, values, count, true);
 }
 
 void PlotPoint(DrawContext& dc, int x, int y, int v, PlotKind kind) {

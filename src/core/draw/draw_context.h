@@ -82,6 +82,10 @@ void SelectionWrite(DrawContext& dc, int x, int y, int v);
 // below 0 skips its pixel. Same result as WritePixel for each in order, faster for the
 // ungated capturing write.
 void WriteSpan(DrawContext& dc, int x, int y, const int16_t* values, int count);
+// The same, for a caller whose values[count .. count + kSpanPadding) may be read (their
+// contents do not matter): short spans then go eight pixels at a time too.
+constexpr int kSpanPadding = 8;
+void WriteSpanPadded(DrawContext& dc, int x, int y, const int16_t* values, int count);
 
 // Stamps the plot pattern of kind at (x, y) through WriteWithCapture.
 void PlotPoint(DrawContext& dc, int x, int y, int v, PlotKind kind);
