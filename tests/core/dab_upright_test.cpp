@@ -11,6 +11,7 @@
 #include "dab_reference.h"
 #include "draw/dab.h"
 #include "draw/dab_geometry.h"
+#include "draw/dab_upright.h"
 #include "draw/random.h"
 #include "draw/tip_runs.h"
 #include "image/grey_image.h"
@@ -39,7 +40,15 @@ GreyImage PatchTip(int side, uint32_t seed) {
     return g;
 }
 
-TEST(DabUpright, CellsMatchReference) {
+// Every tip and dab through the AVX2 paths (where the processor has them) and the
+// portable ones.
+class DabUpright : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { AllowUprightAvx2(GetParam()); }
+    void TearDown() override { AllowUprightAvx2(true); }
+};
+
+TEST_P(DabUpright, CellsMatchReference) {
     const GreyImage tips[] = {GreyImage::Disc(400), RingTip(256), PatchTip(120, 3), PatchTip(31, 8),
                               NoiseTip(60, 5), GreyImage::Disc(1)};
     for (const GreyImage& tip : tips) {
@@ -77,6 +86,9 @@ TEST(DabUpright, CellsMatchReference) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Avx2, DabUpright, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "Allowed" : "Off"; });
 
 }  // namespace
 }  // namespace nibora

@@ -212,7 +212,7 @@ DabRowSums& DabRowSumsStore::Slot(const DabRowSumsKey& key, size_t values, bool 
 }
 
 bool ShapeFromRowSums(const uint8_t* tip, const TipRuns* tipRuns, const DabGeometry& g, DabScratch& scratch,
-                      uint16_t* cells) {
+                      uint16_t* cells, int32_t* rowLo, int32_t* rowHi) {
     if (g.sn != 0 || g.s != 4 || g.height > 16 || g.u == 0) return false;
     const int h = g.h;
     const int64_t step = std::abs(int64_t{g.u});
@@ -263,6 +263,7 @@ bool ShapeFromRowSums(const uint8_t* tip, const TipRuns* tipRuns, const DabGeome
     const __m128i hitHi = _mm_load_si128(reinterpret_cast<const __m128i*>(hitMask + 8));
     alignas(16) uint16_t column[16];
     int64_t pos = g.col0;
+    int hitLoPx = width, hitHiPx = 0;  // the pixel columns a sample of which reads the tip
     for (int px = 0; px < width; ++px) {
         __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128();
         bool hit = false;
@@ -277,12 +278,21 @@ bool ShapeFromRowSums(const uint8_t* tip, const TipRuns* tipRuns, const DabGeome
         lo = _mm_srl_epi16(lo, shift8);
         hi = _mm_srl_epi16(hi, shift8);
         if (hit) {
+            hitLoPx = std::min(hitLoPx, px);
+            hitHiPx = px + 1;
             lo = _mm_or_si128(lo, hitLo);
             hi = _mm_or_si128(hi, hitHi);
         }
         _mm_store_si128(reinterpret_cast<__m128i*>(column), lo);
         _mm_store_si128(reinterpret_cast<__m128i*>(column + 8), hi);
         for (int py = 0; py < g.height; ++py) cells[static_cast<size_t>(py) * width + px] = column[py];
+    }
+    // Those columns are one stretch (the samples walk one way), touched in every row a
+    // sample row of which reads the tip; nothing else is.
+    for (int py = 0; py < g.height; ++py) {
+        const bool rowHit = hitLoPx < hitHiPx && (rs.rowsHit >> py) & 1;
+        rowLo[py] = rowHit ? hitLoPx : 0;
+        rowHi[py] = rowHit ? hitHiPx : 0;
     }
     return true;
 #endif

@@ -67,9 +67,10 @@ private:
     bool keep_ = true, used_ = false;
 };
 
-// Cells of an upright dab (sn == 0) with 16 x 16 samples per pixel when its samples are
-// sparse enough for the row sums to pay; false (nothing written) otherwise.
+// Cells of an upright dab (sn == 0) with 16 x 16 samples per pixel, and each row's span of
+// cells that are not 0 (from rowLo[py] to rowHi[py] - 1, as in DabShape), when its samples
+// are sparse enough for the row sums to pay; false (nothing written) otherwise.
 bool ShapeFromRowSums(const uint8_t* tip, const TipRuns* tipRuns, const DabGeometry& g, DabScratch& scratch,
-                      uint16_t* cells);
+                      uint16_t* cells, int32_t* rowLo, int32_t* rowHi);
 
 }  // namespace nibora

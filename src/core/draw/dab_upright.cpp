@@ -6,7 +6,7 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "draw/dab_row_sums.h"
@@ -47,17 +47,29 @@ inline void FinishCells(int s, int width, uint32_t* acc, uint32_t* diff, const u
 }
 
 #if defined(__SSE2__)
-// Samples no closer than texels (u >= 4096) along the rows, eight pixel rows at a time in
-// 16-bit lanes. Each change of value along a tip row a sample row reads goes into a table
-// of sample differences (a lane per pixel row) at the first sample reaching its column;
-// walking the samples, a running sum gives each sample's sum down its pixel row and a
-// second one each pixel's cell. All in wrapping 16-bit lanes: every true value on the way
-// is a difference of two sums below 2^16.
+// Samples no closer than texels (u >= 4096) along the rows, kLanes (8 or 16) pixel rows at
+// a time in 16-bit lanes. Each change of value along a tip row a sample row reads goes
+// into a table of sample differences (a lane per pixel row) at the first sample reaching
+// its column; walking the samples, a running sum gives each sample's sum down its pixel
+// row and a second one each pixel's cell. All in wrapping 16-bit lanes: every true value
+// on the way is a difference of two sums below 2^16.
 // Each row's cells that are not 0 go to rowLo and rowHi: all those the table covers when
 // a sample row of the pixel row reads the tip (they are touched), none otherwise.
-void ShapeSparseSteps(const TipRuns& tipRuns, const DabGeometry& g, DabScratch& scratch, uint16_t* cells,
-                      int32_t* rowLo, int32_t* rowHi) {
-    const int s = g.s, n = 1 << s, h = g.h, width = g.width;
+template <int kLanes>
+struct SparseTable {
+    static constexpr int kSlotBytes = kLanes * 2;
+    const uint32_t* at = nullptr;
+    uint16_t* table = nullptr;
+    int pxLo = 0, pxHi = 0;
+};
+
+// Sets up the table of sample differences for the dab (false, the cells all 0, when no
+// sample reads the tip).
+template <int kLanes>
+bool SetUpSparseTable(const DabGeometry& g, DabScratch& scratch, uint16_t* cells, int32_t* rowLo, int32_t* rowHi,
+                      SparseTable<kLanes>& t) {
+    constexpr uint32_t kSlotBytes = SparseTable<kLanes>::kSlotBytes;
+    const int s = g.s, h = g.h, width = g.width;
     const int32_t u = g.u;
     const int32_t total = width << s;  // samples along a row
     // at[c], c = 0 .. h: the table's byte offset of the first sample at or right of tip
@@ -71,64 +83,101 @@ void ShapeSparseSteps(const TipRuns& tipRuns, const DabGeometry& g, DabScratch& 
         int c = 0;
         for (; i < total && c <= h; ++i, pos += u) {
             const int last = static_cast<int>(std::min<int64_t>(pos >> 12, h));
-            const __m128i offset = _mm_set1_epi32(static_cast<int32_t>(i * 16));
+            const __m128i offset = _mm_set1_epi32(static_cast<int32_t>(i * kSlotBytes));
             for (int k = c; k <= last; k += 8) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(at + k), offset);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(at + k + 4), offset);
             }
             c = last + 1;
         }
-        for (; c <= h; ++c) at[c] = static_cast<uint32_t>(total) * 16;
+        for (; c <= h; ++c) at[c] = static_cast<uint32_t>(total) * kSlotBytes;
     }
-    const int32_t inFirst = static_cast<int32_t>(at[0] / 16), inEnd = static_cast<int32_t>(at[h] / 16);
+    const int32_t inFirst = static_cast<int32_t>(at[0] / kSlotBytes), inEnd = static_cast<int32_t>(at[h] / kSlotBytes);
     if (inFirst >= inEnd) {
         std::fill(cells, cells + static_cast<size_t>(width) * g.height, uint16_t{0});
         std::fill(rowLo, rowLo + g.height, 0);
         std::fill(rowHi, rowHi + g.height, 0);
-        return;
+        return false;
     }
     // The pixels some sample of which reads the tip: those the table covers, all touched
     // where their pixel row is.
-    const int pxLo = inFirst >> s, pxHi = ((inEnd - 1) >> s) + 1;
-    const size_t slots = (static_cast<size_t>(pxHi) << s) + 1;
-    if (scratch.sampleSteps.size() < slots * 8) scratch.sampleSteps.resize(slots * 8);  // zero between uses
-    uint16_t* table = scratch.sampleSteps.data();
-    char* base = reinterpret_cast<char*>(table);
+    t.pxLo = inFirst >> s;
+    t.pxHi = ((inEnd - 1) >> s) + 1;
+    const size_t slots = (static_cast<size_t>(t.pxHi) << s) + 1;
+    // The fillers of each row's last group of changes (draw/tip_runs.h) go to slots of
+    // their own past the table's end, which they leave at zero.
+    constexpr int kGroup = TipRuns::kStepGroup;
+    for (int j = 1; j < kGroup; ++j) at[h + 1 + j] = static_cast<uint32_t>((slots + j) * kSlotBytes);
+    if (scratch.sampleSteps.size() < (slots + kGroup) * kLanes)
+        scratch.sampleSteps.resize((slots + kGroup) * kLanes);  // zero between uses
+    t.at = at;
+    t.table = scratch.sampleSteps.data();
+    return true;
+}
+
+// Puts the changes of the sample rows of pixel rows py0 .. py0 + rows - 1 into the table,
+// rowPos the tip row position of the first of them (moved past the last); hit[lane] = 0x100
+// for each pixel row some sample row of which reads the tip.
+template <int kLanes>
+inline void AddSampleRowChanges(const TipRuns& tipRuns, const DabGeometry& g, const SparseTable<kLanes>& t, int rows,
+                                int64_t& rowPos, uint16_t* hit) {
+    constexpr int kGroup = TipRuns::kStepGroup;
+    const int n = 1 << g.s;
+    const int h = g.h;
+    const int32_t u = g.u;
     const int32_t* rowSteps = tipRuns.rowSteps.data();
     const uint32_t* steps = tipRuns.steps.data();
+    const uint32_t* at = t.at;
+    for (int lane = 0; lane < rows; ++lane) {
+        char* d = reinterpret_cast<char*>(t.table) + lane * sizeof(uint16_t);
+        for (int k = 0; k < n; ++k, rowPos += u) {
+            const int64_t tr = rowPos >> 12;
+            if (static_cast<uint64_t>(tr) >= static_cast<uint64_t>(h)) continue;
+            hit[lane] = 0x100;
+            // Whole groups of changes: most rows take one, and the walk's end is foreseen.
+            const uint32_t* end = steps + rowSteps[tr + 1];
+            for (const uint32_t* q = steps + rowSteps[tr]; q < end; q += kGroup) {
+                for (int j = 0; j < kGroup; ++j) {
+                    const uint32_t step = q[j];
+                    uint16_t* p = reinterpret_cast<uint16_t*>(d + at[step & 0xFFFF]);
+                    *p = static_cast<uint16_t>(*p + (step >> 16));
+                }
+            }
+        }
+    }
+}
+
+// The rows' spans and the zeros left and right of the table's pixels.
+inline void SparseRowEnds(const DabGeometry& g, int py0, int rows, const uint16_t* hit, int pxLo, int pxHi,
+                          uint16_t* cells, int32_t* rowLo, int32_t* rowHi) {
+    for (int lane = 0; lane < rows; ++lane) {
+        rowLo[py0 + lane] = hit[lane] ? pxLo : 0;
+        rowHi[py0 + lane] = hit[lane] ? pxHi : 0;
+        uint16_t* row = cells + static_cast<size_t>(py0 + lane) * g.width;
+        std::fill(row, row + pxLo, uint16_t{0});
+        std::fill(row + pxHi, row + g.width, uint16_t{0});
+    }
+}
+
+void ShapeSparseSteps8(const TipRuns& tipRuns, const DabGeometry& g, DabScratch& scratch, uint16_t* cells,
+                       int32_t* rowLo, int32_t* rowHi) {
+    SparseTable<8> t;
+    if (!SetUpSparseTable(g, scratch, cells, rowLo, rowHi, t)) return;
+    const int s = g.s, n = 1 << s, width = g.width;
+    const int pxLo = t.pxLo, pxHi = t.pxHi;
     const __m128i shift = _mm_cvtsi32_si128(2 * s);
     const __m128i zero = _mm_setzero_si128();
     int64_t rowPos = g.row0;
     for (int py0 = 0; py0 < g.height; py0 += 8) {
         const int groupRows = std::min(8, g.height - py0);
         alignas(16) uint16_t hit[8] = {};
-        for (int lane = 0; lane < groupRows; ++lane) {
-            char* d = base + lane * sizeof(uint16_t);
-            for (int k = 0; k < n; ++k, rowPos += u) {
-                const int64_t tr = rowPos >> 12;
-                if (static_cast<uint64_t>(tr) >= static_cast<uint64_t>(h)) continue;
-                hit[lane] = 0x100;
-                for (int q = rowSteps[tr]; q < rowSteps[tr + 1]; ++q) {
-                    const uint32_t step = steps[q];
-                    uint16_t* p = reinterpret_cast<uint16_t*>(d + at[step & 0xFFFF]);
-                    *p = static_cast<uint16_t>(*p + (step >> 16));
-                }
-            }
-        }
-        for (int lane = 0; lane < groupRows; ++lane) {
-            rowLo[py0 + lane] = hit[lane] ? pxLo : 0;
-            rowHi[py0 + lane] = hit[lane] ? pxHi : 0;
-        }
+        AddSampleRowChanges(tipRuns, g, t, groupRows, rowPos, hit);
+        SparseRowEnds(g, py0, groupRows, hit, pxLo, pxHi, cells, rowLo, rowHi);
         const __m128i rowHit = _mm_load_si128(reinterpret_cast<const __m128i*>(hit));
         uint16_t* out = cells + static_cast<size_t>(py0) * width;
-        for (int r = 0; r < groupRows; ++r) {
-            uint16_t* row = out + static_cast<size_t>(r) * width;
-            std::fill(row, row + pxLo, uint16_t{0});
-            std::fill(row + pxHi, row + width, uint16_t{0});
-        }
         // Eight pixels at a time, turned from a lane per row into a row per lane.
         __m128i value = zero;
-        __m128i* dv = reinterpret_cast<__m128i*>(table) + (static_cast<size_t>(pxLo) << s);
+        __m128i* dv = reinterpret_cast<__m128i*>(t.table) + (static_cast<size_t>(pxLo) << s);
         for (int x = pxLo; x < pxHi; x += 8) {
             const int m = std::min(8, pxHi - x);
             __m128i block[8], rows[8];
@@ -156,6 +205,95 @@ void ShapeSparseSteps(const TipRuns& tipRuns, const DabGeometry& g, DabScratch& 
         }
         _mm_store_si128(dv, zero);  // the end of the last stretch
     }
+}
+
+#define NIBORA_AVX2 __attribute__((target("avx2")))
+
+// Transpose8 on each 128-bit half.
+NIBORA_AVX2 inline void Transpose8x2(const __m256i* a, __m256i* out) {
+    const __m256i b0 = _mm256_unpacklo_epi16(a[0], a[1]), b1 = _mm256_unpackhi_epi16(a[0], a[1]);
+    const __m256i b2 = _mm256_unpacklo_epi16(a[2], a[3]), b3 = _mm256_unpackhi_epi16(a[2], a[3]);
+    const __m256i b4 = _mm256_unpacklo_epi16(a[4], a[5]), b5 = _mm256_unpackhi_epi16(a[4], a[5]);
+    const __m256i b6 = _mm256_unpacklo_epi16(a[6], a[7]), b7 = _mm256_unpackhi_epi16(a[6], a[7]);
+    const __m256i c0 = _mm256_unpacklo_epi32(b0, b2), c1 = _mm256_unpackhi_epi32(b0, b2);
+    const __m256i c2 = _mm256_unpacklo_epi32(b1, b3), c3 = _mm256_unpackhi_epi32(b1, b3);
+    const __m256i c4 = _mm256_unpacklo_epi32(b4, b6), c5 = _mm256_unpackhi_epi32(b4, b6);
+    const __m256i c6 = _mm256_unpacklo_epi32(b5, b7), c7 = _mm256_unpackhi_epi32(b5, b7);
+    out[0] = _mm256_unpacklo_epi64(c0, c4);
+    out[1] = _mm256_unpackhi_epi64(c0, c4);
+    out[2] = _mm256_unpacklo_epi64(c1, c5);
+    out[3] = _mm256_unpackhi_epi64(c1, c5);
+    out[4] = _mm256_unpacklo_epi64(c2, c6);
+    out[5] = _mm256_unpackhi_epi64(c2, c6);
+    out[6] = _mm256_unpacklo_epi64(c3, c7);
+    out[7] = _mm256_unpackhi_epi64(c3, c7);
+}
+
+// ShapeSparseSteps8 with sixteen pixel rows at a time: the walk over the samples, the
+// larger share of the work after the changes, serves twice the rows.
+NIBORA_AVX2 void ShapeSparseSteps16(const TipRuns& tipRuns, const DabGeometry& g, DabScratch& scratch,
+                                    uint16_t* cells, int32_t* rowLo, int32_t* rowHi) {
+    SparseTable<16> t;
+    if (!SetUpSparseTable(g, scratch, cells, rowLo, rowHi, t)) return;
+    const int s = g.s, n = 1 << s, width = g.width;
+    const int pxLo = t.pxLo, pxHi = t.pxHi;
+    const __m128i shift = _mm_cvtsi32_si128(2 * s);
+    const __m256i zero = _mm256_setzero_si256();
+    int64_t rowPos = g.row0;
+    for (int py0 = 0; py0 < g.height; py0 += 16) {
+        const int groupRows = std::min(16, g.height - py0);
+        alignas(32) uint16_t hit[16] = {};
+        AddSampleRowChanges(tipRuns, g, t, groupRows, rowPos, hit);
+        SparseRowEnds(g, py0, groupRows, hit, pxLo, pxHi, cells, rowLo, rowHi);
+        const __m256i rowHit = _mm256_load_si256(reinterpret_cast<const __m256i*>(hit));
+        uint16_t* out = cells + static_cast<size_t>(py0) * width;
+        // Eight pixels at a time, turned from a lane per row into a row per lane (rows
+        // 0 .. 7 in the low halves, 8 .. 15 in the high ones).
+        __m256i value = zero;
+        __m256i* dv = reinterpret_cast<__m256i*>(t.table) + (static_cast<size_t>(pxLo) << s);
+        for (int x = pxLo; x < pxHi; x += 8) {
+            const int m = std::min(8, pxHi - x);
+            __m256i block[8], rows[8];
+            for (int b = 0; b < m; ++b) {
+                __m256i sum = zero;
+                for (int i = 0; i < n; ++i, ++dv) {
+                    value = _mm256_add_epi16(value, _mm256_loadu_si256(dv));
+                    _mm256_storeu_si256(dv, zero);
+                    sum = _mm256_add_epi16(sum, value);
+                }
+                block[b] = _mm256_or_si256(_mm256_srl_epi16(sum, shift), rowHit);
+            }
+            for (int b = m; b < 8; ++b) block[b] = zero;
+            Transpose8x2(block, rows);
+            for (int r = 0; r < groupRows; ++r) {
+                uint16_t* o = out + static_cast<size_t>(r) * width + x;
+                const __m128i row =
+                    r < 8 ? _mm256_castsi256_si128(rows[r]) : _mm256_extracti128_si256(rows[r - 8], 1);
+                if (m == 8) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), row);
+                } else {
+                    alignas(16) uint16_t part[8];
+                    _mm_store_si128(reinterpret_cast<__m128i*>(part), row);
+                    std::copy(part, part + m, o);
+                }
+            }
+        }
+        _mm256_storeu_si256(dv, zero);  // the end of the last stretch
+    }
+}
+
+bool& Avx2Allowed() {
+    static bool allowed = true;
+    return allowed;
+}
+
+void ShapeSparseSteps(const TipRuns& tipRuns, const DabGeometry& g, DabScratch& scratch, uint16_t* cells,
+                      int32_t* rowLo, int32_t* rowHi) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && Avx2Allowed() && g.height > 8)
+        ShapeSparseSteps16(tipRuns, g, scratch, cells, rowLo, rowHi);
+    else
+        ShapeSparseSteps8(tipRuns, g, scratch, cells, rowLo, rowHi);
 }
 #endif
 
@@ -441,9 +579,17 @@ bool UseRuns(const TipRuns* tipRuns, const DabGeometry& g) {
 
 }  // namespace
 
+void AllowUprightAvx2(bool on) {
+#if defined(__SSE2__)
+    Avx2Allowed() = on;
+#else
+    (void)on;
+#endif
+}
+
 bool ShapeUpright(const uint8_t* tip, const TipRuns* tipRuns, const DabGeometry& g, DabScratch& scratch,
                   uint16_t* cells, int32_t* rowLo, int32_t* rowHi) {
-    if (ShapeFromRowSums(tip, tipRuns, g, scratch, cells)) return false;
+    if (ShapeFromRowSums(tip, tipRuns, g, scratch, cells, rowLo, rowHi)) return true;
     if (!UseRuns(tipRuns, g)) {
         ShapeAxisAligned(tip, g, scratch, cells);
         return false;

@@ -16,4 +16,8 @@ struct TipRuns;
 bool ShapeUpright(const uint8_t* tip, const TipRuns* tipRuns, const DabGeometry& g, DabScratch& scratch,
                   uint16_t* cells, int32_t* rowLo, int32_t* rowHi);
 
+// Whether upright dabs may take their AVX2 paths where the processor has them (on unless
+// turned off; tests turn it off to check the portable ones on such processors).
+void AllowUprightAvx2(bool on);
+
 }  // namespace nibora

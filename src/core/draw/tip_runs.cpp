@@ -50,6 +50,9 @@ bool BuildTipRuns(const GreyImage& tip, size_t maxRuns, TipRuns& runs) {
             prevValue = runs.runValue[q];
         }
         if (prevEnd >= 0) step(prevEnd, -prevValue);
+        // Whole groups: the j-th filler of a group changes nothing at column side + 1 + j.
+        for (int j = static_cast<int>(runs.steps.size() - runs.rowSteps[y]) % TipRuns::kStepGroup; j != 0 && j < TipRuns::kStepGroup; ++j)
+            step(side + 1 + j, 0);
     }
     runs.rowSteps[side] = static_cast<int32_t>(runs.steps.size());
     return true;

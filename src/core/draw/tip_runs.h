@@ -22,7 +22,11 @@ struct TipRuns {
     // The same rows as the columns where the value changes: row y's changes are
     // rowSteps[y] .. rowSteps[y + 1] - 1, change k adding the signed 16-bit value in the
     // high half of steps[k] at the column in its low half (runs side by side share one
-    // change; one load gives both).
+    // change; one load gives both). Each row's changes fill whole groups of kStepGroup,
+    // the last one made up with changes of 0 at columns side + 1 .. side + kStepGroup (the
+    // j-th of a group at side + 1 + j), so that a walk over them takes a fixed number of
+    // steps for most rows, and its fillers go to distinct places.
+    static constexpr int kStepGroup = 8;
     std::vector<int32_t> rowSteps;
     std::vector<uint32_t> steps;
 
