@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -38,9 +39,20 @@ inline void AddStretch(int s, int32_t a, int32_t b, uint32_t value, uint32_t* ac
 inline void FinishCells(int s, int width, uint32_t* acc, uint32_t* diff, const uint8_t* touched, uint16_t* cells) {
     uint32_t running = diff[-1];
     diff[-1] = acc[-1] = 0;
-    for (int px = 0; px < width; ++px) {
+    const int shift = 2 * s;
+    int px = 0;
+    // Two pixels a step, each array cleared with one 8-byte store per step.
+    for (; px + 2 <= width; px += 2) {
+        const uint32_t r0 = running + diff[px], r1 = r0 + diff[px + 1];
+        running = r1;
+        cells[px] = static_cast<uint16_t>(((acc[px] + r0) >> shift) | (touched[px] ? 0x100 : 0));
+        cells[px + 1] = static_cast<uint16_t>(((acc[px + 1] + r1) >> shift) | (touched[px + 1] ? 0x100 : 0));
+        std::memset(diff + px, 0, 2 * sizeof(uint32_t));
+        std::memset(acc + px, 0, 2 * sizeof(uint32_t));
+    }
+    for (; px < width; ++px) {
         running += diff[px];
-        cells[px] = static_cast<uint16_t>(((acc[px] + running) >> (2 * s)) | (touched[px] ? 0x100 : 0));
+        cells[px] = static_cast<uint16_t>(((acc[px] + running) >> shift) | (touched[px] ? 0x100 : 0));
         diff[px] = acc[px] = 0;
     }
     diff[width] = diff[width + 1] = acc[width] = 0;
