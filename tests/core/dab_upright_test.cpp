@@ -42,11 +42,7 @@ GreyImage PatchTip(int side, uint32_t seed) {
 
 // Every tip and dab through the AVX2 paths (where the processor has them) and the
 // portable ones.
-class DabUpright : public testing::TestWithParam<bool> {
-protected:
-    void SetUp() override { AllowUprightAvx2(GetParam()); }
-    void TearDown() override { AllowUprightAvx2(true); }
-};
+class DabUpright : public testing::TestWithParam<bool> {};
 
 TEST_P(DabUpright, CellsMatchReference) {
     const GreyImage tips[] = {GreyImage::Disc(400), RingTip(256), PatchTip(120, 3), PatchTip(31, 8),
@@ -68,9 +64,13 @@ TEST_P(DabUpright, CellsMatchReference) {
                 ASSERT_EQ(ref.w * ref.h, 0);
                 continue;
             }
-            ComputeDabShape(tip, haveRuns && k % 5 != 4 ? &runs : nullptr, nullptr, g, scratch, shape);
-            ASSERT_EQ(shape.width, ref.w);
-            ASSERT_EQ(shape.height, ref.h);
+            ASSERT_EQ(g.width, ref.w);
+            ASSERT_EQ(g.height, ref.h);
+            shape.cells.assign(static_cast<size_t>(g.width) * g.height, 0);
+            shape.rowLo.assign(g.height, 0);
+            shape.rowHi.assign(g.height, g.width);  // all cells, where the way of summing gives no spans
+            ShapeUpright(tip.Data(), haveRuns && k % 5 != 4 ? &runs : nullptr, g, scratch, shape.cells.data(),
+                         shape.rowLo.data(), shape.rowHi.data(), GetParam());
             for (int py = 0; py < ref.h; ++py)
                 for (int px = 0; px < ref.w; ++px) {
                     const int i = py * ref.w + px;

@@ -294,15 +294,10 @@ NIBORA_AVX2 void ShapeSparseSteps16(const TipRuns& tipRuns, const DabGeometry& g
     }
 }
 
-bool& Avx2Allowed() {
-    static bool allowed = true;
-    return allowed;
-}
-
-void ShapeSparseSteps(const TipRuns& tipRuns, const DabGeometry& g, DabScratch& scratch, uint16_t* cells,
-                      int32_t* rowLo, int32_t* rowHi) {
+void ShapeSparseSteps(const TipRuns& tipRuns, const DabGeometry& g, bool simd, DabScratch& scratch,
+                      uint16_t* cells, int32_t* rowLo, int32_t* rowHi) {
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2 && Avx2Allowed() && g.height > 8)
+    if (avx2 && simd && g.height > 8)
         ShapeSparseSteps16(tipRuns, g, scratch, cells, rowLo, rowHi);
     else
         ShapeSparseSteps8(tipRuns, g, scratch, cells, rowLo, rowHi);
@@ -591,16 +586,9 @@ bool UseRuns(const TipRuns* tipRuns, const DabGeometry& g) {
 
 }  // namespace
 
-void AllowUprightAvx2(bool on) {
-#if defined(__SSE2__)
-    Avx2Allowed() = on;
-#else
-    (void)on;
-#endif
-}
-
 bool ShapeUpright(const uint8_t* tip, const TipRuns* tipRuns, const DabGeometry& g, DabScratch& scratch,
-                  uint16_t* cells, int32_t* rowLo, int32_t* rowHi) {
+                  uint16_t* cells, int32_t* rowLo, int32_t* rowHi, bool simd) {
+    static_cast<void>(simd);  // only the vector paths look at it
     if (ShapeFromRowSums(tip, tipRuns, g, scratch, cells, rowLo, rowHi)) return true;
     if (!UseRuns(tipRuns, g)) {
         ShapeAxisAligned(tip, g, scratch, cells);
@@ -608,7 +596,7 @@ bool ShapeUpright(const uint8_t* tip, const TipRuns* tipRuns, const DabGeometry&
     }
 #if defined(__SSE2__)
     if (g.u >= 4096) {
-        ShapeSparseSteps(*tipRuns, g, scratch, cells, rowLo, rowHi);
+        ShapeSparseSteps(*tipRuns, g, simd, scratch, cells, rowLo, rowHi);
         return true;
     }
 #endif

@@ -12,12 +12,9 @@ struct TipRuns;
 
 // TipRuns: the tip's rows as runs (draw/tip_runs.h), or null when there are none. True
 // when the way of summing also gave each row's cells that are not 0 (from rowLo[py] to
-// rowHi[py] - 1, as in DabShape); false when they are still to be found.
+// rowHi[py] - 1, as in DabShape); false when they are still to be found. With simd, the
+// AVX2 paths where the processor has them (tests turn it off to check the portable ones).
 bool ShapeUpright(const uint8_t* tip, const TipRuns* tipRuns, const DabGeometry& g, DabScratch& scratch,
-                  uint16_t* cells, int32_t* rowLo, int32_t* rowHi);
-
-// Whether upright dabs may take their AVX2 paths where the processor has them (on unless
-// turned off; tests turn it off to check the portable ones on such processors).
-void AllowUprightAvx2(bool on);
+                  uint16_t* cells, int32_t* rowLo, int32_t* rowHi, bool simd = true);
 
 }  // namespace nibora
